@@ -1,0 +1,24 @@
+// How a phase of the launch sequence ends: either the sequence goes on, or
+// the process is to end with a status. Only the entry point ends the process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace launcher {
+
+struct PhaseOutcome {
+  std::optional<std::int32_t> exitStatus;  // empty: go on
+
+  static PhaseOutcome goOn() { return {}; }
+  static PhaseOutcome endWith(std::int32_t status) { return {status}; }
+  bool ends() const { return exitStatus.has_value(); }
+};
+
+// Writes one complete line (or line fragment) to standard output in a single
+// write; the result of the write is ignored by design.
+using LineWriter = std::function<void(std::string_view)>;
+
+}  // namespace launcher
