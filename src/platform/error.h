@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -67,5 +68,23 @@ class [[nodiscard]] Status {
  private:
   std::optional<Error> err_;
 };
+
+// The error of an operation on a path: "<op> <path>: <inner text>". It keeps
+// the inner error's code and wraps it.
+inline Error pathError(std::string_view op, std::string_view path, Error inner) {
+  std::string text;
+  text.reserve(op.size() + path.size() + inner.text.size() + 3);
+  text.append(op).append(" ").append(path).append(": ").append(inner.text);
+  std::uint32_t code = inner.code;
+  return Error(std::move(text), code, std::move(inner));
+}
+
+// True when the error says that a path does not exist: Windows error code 2
+// (file not found), 3 (path not found) or 53 (network path not found), on
+// the error itself or on the error it wraps.
+inline bool isNotExist(const Error& e) {
+  auto missing = [](std::uint32_t c) { return c == 2 || c == 3 || c == 53; };
+  return missing(e.code) || (e.wrapped && missing(e.wrapped->code));
+}
 
 }  // namespace launcher
