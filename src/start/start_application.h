@@ -1,0 +1,14 @@
+// Starting the Java application and waiting for it.
+#pragma once
+
+#include "config/appconf.h"
+#include "launcher/outcome.h"
+
+namespace launcher {
+
+// Writes the announcement line through `out`, finds and starts the program,
+// waits for it. Returns goOn when it ended with 0 or could not be started;
+// endWith(code) when it ended with a non-zero code (all 32 bits).
+PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out);
+
+}  // namespace launcher
