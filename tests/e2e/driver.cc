@@ -1,0 +1,298 @@
+// Process driver for end-to-end runs. Output is read through two
+// overlapped named pipes from one loop, so neither pipe can fill up and
+// block the program while the driver waits on the other, and every wait is
+// bounded by the run's time limit.
+#include "e2e/driver.h"
+
+#include <psapi.h>
+
+#include <atomic>
+#include <cwchar>
+#include <memory>
+
+namespace launcher::e2e {
+namespace {
+
+// Output that a program's leftovers still hold open is read for this long
+// after the program itself ended.
+constexpr DWORD kDrainMs = 5000;
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      h_ = other.h_;
+      other.h_ = nullptr;
+    }
+    return *this;
+  }
+  ~Handle() { reset(); }
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+  void reset() {
+    if (h_ != nullptr) CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::string lastErrorText(const char* what) {
+  return std::string(what) + " failed with error " + std::to_string(GetLastError());
+}
+
+double nowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+// One capture pipe: the driver's overlapped read end and the program's
+// inheritable write end.
+struct Capture {
+  Handle readEnd;
+  Handle writeEnd;
+  Handle event;
+  OVERLAPPED ov{};
+  bool open = false;
+  bool pending = false;
+  std::string* sink = nullptr;
+  char buf[65536];
+
+  bool create(std::string& err) {
+    static std::atomic<unsigned> counter{0};
+    std::wstring name = L"\\\\.\\pipe\\launcher-e2e-" + std::to_wstring(GetCurrentProcessId()) +
+                        L"-" + std::to_wstring(counter++);
+    readEnd = Handle(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr));
+    if (!readEnd) return err = lastErrorText("CreateNamedPipeW"), false;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    writeEnd = Handle(CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &sa,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!writeEnd) return err = lastErrorText("CreateFileW on the pipe"), false;
+    event = Handle(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) return err = lastErrorText("CreateEventW"), false;
+    open = true;
+    return true;
+  }
+
+  // Issues the next read unless one is pending or the pipe has ended.
+  void arm() {
+    if (!open || pending) return;
+    ResetEvent(event.get());
+    ov = OVERLAPPED{};
+    ov.hEvent = event.get();
+    if (ReadFile(readEnd.get(), buf, sizeof buf, nullptr, &ov) ||
+        GetLastError() == ERROR_IO_PENDING) {
+      pending = true;
+    } else {
+      open = false;
+    }
+  }
+
+  // Collects a completed read.
+  void collect() {
+    DWORD n = 0;
+    pending = false;
+    if (GetOverlappedResult(readEnd.get(), &ov, &n, FALSE)) {
+      sink->append(buf, n);
+    } else {
+      open = false;  // broken pipe: every writer has closed its end
+    }
+  }
+
+  void abandon() {
+    if (pending) {
+      CancelIo(readEnd.get());
+      DWORD n = 0;
+      GetOverlappedResult(readEnd.get(), &ov, &n, TRUE);
+      pending = false;
+    }
+    open = false;
+  }
+};
+
+std::wstring environmentBlock(const std::vector<std::wstring>& entries) {
+  std::wstring block;
+  for (const std::wstring& e : entries) {
+    block += e;
+    block.push_back(L'\0');
+  }
+  if (entries.empty()) block.push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+// The attribute list that limits inheritance to `handles`.
+class HandleList {
+ public:
+  bool init(HANDLE* handles, size_t count, std::string& err) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.reset(new char[size]);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+    if (!InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+      list_ = nullptr;
+      return err = lastErrorText("InitializeProcThreadAttributeList"), false;
+    }
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                   count * sizeof(HANDLE), nullptr, nullptr)) {
+      return err = lastErrorText("UpdateProcThreadAttribute"), false;
+    }
+    return true;
+  }
+  ~HandleList() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+ private:
+  std::unique_ptr<char[]> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<std::wstring> currentEnvironment() {
+  std::vector<std::wstring> out;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) return out;
+  for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) out.emplace_back(p);
+  FreeEnvironmentStringsW(block);
+  return out;
+}
+
+std::wstring quoteArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(2 * backslashes, L'\\');
+  out.push_back(L'"');
+  return out;
+}
+
+RunResult runProgram(const RunSpec& spec) {
+  RunResult result;
+  Capture out, err;
+  out.sink = &result.stdoutBytes;
+  err.sink = &result.stderrBytes;
+  Handle nul;
+  HandleList list;
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  BOOL inherit = FALSE;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  if (!spec.nullStdHandles) {
+    if (!out.create(result.startError) || !err.create(result.startError)) return result;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    nul = Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                             OPEN_EXISTING, 0, nullptr));
+    if (!nul) return result.startError = lastErrorText("CreateFileW on NUL"), result;
+    HANDLE handles[3] = {nul.get(), out.writeEnd.get(), err.writeEnd.get()};
+    if (!list.init(handles, 3, result.startError)) return result;
+    si.StartupInfo.hStdInput = nul.get();
+    si.StartupInfo.hStdOutput = out.writeEnd.get();
+    si.StartupInfo.hStdError = err.writeEnd.get();
+    si.lpAttributeList = list.get();
+    inherit = TRUE;
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
+
+  std::wstring block;
+  if (spec.environment) block = environmentBlock(*spec.environment);
+  std::wstring line = spec.commandLine;
+  line.push_back(L'\0');
+  PROCESS_INFORMATION pi{};
+  double t0 = nowMs();
+  if (!CreateProcessW(spec.program.c_str(), line.data(), nullptr, nullptr, inherit, flags,
+                      spec.environment ? block.data() : nullptr,
+                      spec.currentDirectory.empty() ? nullptr : spec.currentDirectory.c_str(),
+                      &si.StartupInfo, &pi)) {
+    result.startError = lastErrorText("CreateProcessW");
+    return result;
+  }
+  result.started = true;
+  CloseHandle(pi.hThread);
+  Handle process(pi.hProcess);
+  // Only the program holds the write ends now, so the pipes end with it.
+  out.writeEnd.reset();
+  err.writeEnd.reset();
+  nul.reset();
+
+  const double deadline = t0 + spec.timeoutMs;
+  double drainUntil = 0;
+  bool exited = false;
+  for (;;) {
+    out.arm();
+    err.arm();
+    if (exited && !out.open && !err.open) break;
+    HANDLE waits[3];
+    Capture* owners[3];
+    DWORD n = 0;
+    for (Capture* c : {&out, &err}) {
+      if (c->pending) owners[n] = c, waits[n++] = c->event.get();
+    }
+    if (!exited) owners[n] = nullptr, waits[n++] = process.get();
+    double now = nowMs();
+    double until = exited ? drainUntil : deadline;
+    DWORD wait = now >= until ? 0 : static_cast<DWORD>(until - now) + 1;
+    DWORD r = WaitForMultipleObjects(n, waits, FALSE, wait);
+    if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + n) {
+      Capture* owner = owners[r - WAIT_OBJECT_0];
+      if (owner != nullptr) {
+        owner->collect();
+      } else {
+        exited = true;
+        result.elapsedMs = nowMs() - t0;
+        drainUntil = nowMs() + kDrainMs;
+      }
+      continue;
+    }
+    if (r != WAIT_TIMEOUT) {
+      result.startError = lastErrorText("WaitForMultipleObjects");
+    }
+    if (!exited) {
+      // Over the time limit (or the wait broke): kill it, then drain briefly.
+      result.timedOut = r == WAIT_TIMEOUT;
+      TerminateProcess(process.get(), 0xDEADu);
+      WaitForSingleObject(process.get(), 5000);
+      exited = true;
+      result.elapsedMs = nowMs() - t0;
+      drainUntil = nowMs() + 1000;
+      continue;
+    }
+    result.pipesLeftOpen = out.open || err.open;
+    break;
+  }
+  out.abandon();
+  err.abandon();
+
+  DWORD code = 0;
+  if (GetExitCodeProcess(process.get(), &code)) result.exitCode = code;
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(process.get(), &pmc, sizeof pmc)) {
+    result.peakWorkingSet = pmc.PeakWorkingSetSize;
+  }
+  return result;
+}
+
+}  // namespace launcher::e2e

@@ -1,0 +1,52 @@
+// Starts a program with an exact raw command line, a chosen environment
+// block and current directory, captures its standard output and error byte
+// for byte, and reports its full 32-bit exit code. Used by the end-to-end
+// tests, the e2e_driver tool and the launch benchmark.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher::e2e {
+
+struct RunSpec {
+  std::wstring program;      // lpApplicationName
+  std::wstring commandLine;  // lpCommandLine, handed over verbatim
+  // Entries "NAME=value" in block order; nullopt passes the driver's own
+  // environment on.
+  std::optional<std::vector<std::wstring>> environment;
+  std::wstring currentDirectory;  // empty: the driver's own
+  // Start with NULL standard input, output and error instead of NUL and
+  // the two capture pipes.
+  bool nullStdHandles = false;
+  DWORD timeoutMs = 60000;  // the program is killed when it runs longer
+};
+
+struct RunResult {
+  bool started = false;
+  std::string startError;  // why CreateProcessW (or its preparation) failed
+  bool timedOut = false;   // killed after timeoutMs
+  // The output pipes were still held open (by a process the program left
+  // behind) when the drain time ran out.
+  bool pipesLeftOpen = false;
+  std::uint32_t exitCode = 0;
+  std::string stdoutBytes;
+  std::string stderrBytes;
+  std::size_t peakWorkingSet = 0;  // bytes, read after the process ended
+  double elapsedMs = 0;            // CreateProcessW until the process ended
+};
+
+RunResult runProgram(const RunSpec& spec);
+
+// The driver's own environment block, entry by entry.
+std::vector<std::wstring> currentEnvironment();
+
+// A text written so that CommandLineToArgvW and the C run time split it back
+// into exactly that one argument.
+std::wstring quoteArgument(const std::wstring& arg);
+
+}  // namespace launcher::e2e

@@ -1,0 +1,336 @@
+#include "e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/winerror_win.h"
+
+namespace launcher::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wine maps the Unix root as drive Z:.
+std::string windowsPath(const std::string& unixPath) {
+  std::string p = "Z:" + unixPath;
+  for (char& ch : p) {
+    if (ch == '/') ch = '\\';
+  }
+  return p;
+}
+
+fs::path fsPath(const std::string& path) { return fs::path(widen(path)); }
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos)) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The name of an environment entry: the text before its first "=", a
+// leading "=" belonging to the name (drive entries such as =C:=C:\dir).
+std::string entryName(const std::string& entry) {
+  size_t eq = entry.find('=', 1);
+  return eq == std::string::npos ? entry : entry.substr(0, eq);
+}
+
+std::string lowered(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// Removes entries named `name` (any case) and appends NAME=value.
+void setEntry(std::vector<std::string>& env, const std::string& entry) {
+  std::string name = entryName(entry);
+  std::erase_if(env, [&](const std::string& e) { return equalsNoCase(entryName(e), name); });
+  env.push_back(entry);
+}
+
+const std::string& workRoot() {
+  static const std::string root = [] {
+    std::string r = windowsPath(E2E_WORK_DIR);
+    std::error_code ec;
+    fs::remove_all(fsPath(r), ec);
+    fs::create_directories(fsPath(r), ec);
+    return r;
+  }();
+  return root;
+}
+
+}  // namespace
+
+std::string freshFolder(const std::string& name) {
+  static int counter = 0;
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%03d-", ++counter);
+  std::string dir = workRoot() + "\\" + prefix;
+  for (char ch : name.substr(0, 40)) {
+    dir.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+  }
+  std::error_code ec;
+  fs::remove_all(fsPath(dir), ec);
+  fs::create_directories(fsPath(dir), ec);
+  return dir;
+}
+
+namespace {
+
+std::string hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string launcherExe() { return windowsPath(E2E_LAUNCHER_EXE); }
+std::string childExe() { return windowsPath(E2E_CHILD_EXE); }
+
+std::optional<ChildRecord> parseRecord(const std::string& bytes) {
+  ChildRecord rec;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t space = bytes.find(' ', pos);
+    size_t eol = bytes.find('\n', pos);
+    if (space == std::string::npos || eol == std::string::npos || space > eol) return std::nullopt;
+    std::string key = bytes.substr(pos, space - pos);
+    size_t len = 0;
+    for (size_t i = space + 1; i < eol; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(bytes[i]))) return std::nullopt;
+      len = len * 10 + static_cast<size_t>(bytes[i] - '0');
+    }
+    size_t start = eol + 1;
+    if (start + len >= bytes.size() || bytes[start + len] != '\n') return std::nullopt;
+    std::string value = bytes.substr(start, len);
+    pos = start + len + 1;
+    if (key == "arg") {
+      rec.argv.push_back(value);
+    } else if (key == "env") {
+      rec.environment.push_back(value);
+    } else if (std::string* field = key == "cmdline"  ? &rec.commandLine
+                                    : key == "cwd"    ? &rec.cwd
+                                    : key == "stdin"  ? &rec.stdinState
+                                    : key == "stdout" ? &rec.stdoutKind
+                                    : key == "stderr" ? &rec.stderrKind
+                                                      : nullptr) {
+      *field = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return rec;
+}
+
+bool matchesWithMessages(const std::string& pattern, const std::string& text) {
+  static const std::string kMsg = "{MSG}";
+  size_t hole = pattern.find(kMsg);
+  if (hole == std::string::npos) return pattern == text;
+  if (text.compare(0, hole, pattern, 0, hole) != 0) return false;
+  std::string rest = pattern.substr(hole + kMsg.size());
+  // The message runs at least one character, never past a line feed; try
+  // every end so that literal text after it may start anywhere.
+  for (size_t end = hole + 1; end <= text.size(); ++end) {
+    if (text[end - 1] == '\n') break;
+    if (matchesWithMessages(rest, text.substr(end))) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> collapseEnvironment(const std::vector<std::string>& env) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < env.size(); ++i) {
+    if (env[i].empty()) continue;
+    std::string name = lowered(entryName(env[i]));
+    bool repeated = false;
+    for (size_t j = i + 1; j < env.size() && !repeated; ++j) {
+      repeated = lowered(entryName(env[j])) == name;
+    }
+    if (!repeated) out.push_back(env[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> withoutWineEntries(const std::vector<std::string>& env) {
+  std::vector<std::string> out;
+  for (const std::string& e : env) {
+    std::string name = lowered(entryName(e));
+    if (name == "systemroot" || name == "systemdrive" || name.rfind("wine", 0) == 0) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  fs::path p = fsPath(path);
+  std::error_code ec;
+  fs::create_directories(p.parent_path(), ec);
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(f.good()) << "cannot write " << path;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream f(fsPath(path), std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool pathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fsPath(path), ec);
+}
+
+std::string Observed::expand(const std::string& text) const {
+  std::string out = text;
+  std::string conf = confPath;
+  std::string confQ = conf;
+  replaceAll(confQ, "\\", "\\\\");
+  replaceAll(out, "{CONF_Q}", confQ);
+  replaceAll(out, "{CONF}", conf);
+  replaceAll(out, "{APP}", appDir);
+  replaceAll(out, "{CHILD}", childExe());
+  replaceAll(out, "{LAUNCHER}", launcherExe());
+  return out;
+}
+
+Observed runCase(const Case& c) {
+  Observed o;
+  o.caseDir = freshFolder(c.name);
+  o.appDir = o.caseDir + "\\app";
+  o.confPath = o.appDir + "\\" + c.confName;
+  std::error_code ec;
+  fs::create_directories(fsPath(o.appDir), ec);
+  if (c.config) writeFile(o.confPath, o.expand(*c.config));
+  for (const auto& [path, content] : c.files) writeFile(o.appDir + "\\" + path, o.expand(content));
+  for (const std::string& copy : c.childCopies) {
+    fs::path dst = fsPath(o.appDir + "\\" + o.expand(copy));
+    fs::create_directories(dst.parent_path(), ec);
+    fs::copy_file(fsPath(childExe()), dst, fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "cannot copy the child to " << copy << ": " << ec.message();
+  }
+
+  std::vector<std::string> env;
+  for (const std::wstring& e : currentEnvironment()) env.push_back(narrow(e));
+  for (const std::string& name : c.unsetEnv) {
+    std::erase_if(env, [&](const std::string& e) { return equalsNoCase(entryName(e), name); });
+  }
+  for (const std::string& e : c.setEnv) setEntry(env, o.expand(e));
+  std::string record = o.caseDir + "\\standin-record.txt";
+  setEntry(env, "STANDIN_RECORD=" + record);
+  setEntry(env, "STANDIN_EXIT=" + c.childExit);
+  if (c.childStdout) setEntry(env, "STANDIN_STDOUT=" + o.expand(*c.childStdout));
+  if (c.childStderr) setEntry(env, "STANDIN_STDERR=" + o.expand(*c.childStderr));
+  for (const std::string& e : c.extraEnv) env.push_back(o.expand(e));
+
+  RunSpec spec;
+  spec.program = widen(launcherExe());
+  spec.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
+  spec.currentDirectory = widen(o.expand(c.cwd));
+  spec.nullStdHandles = c.nullStdHandles;
+  spec.environment.emplace();
+  for (const std::string& e : env) spec.environment->push_back(widen(e));
+  o.launcherEnv = env;
+  o.run = runProgram(spec);
+  if (auto bytes = readFile(record)) {
+    o.child = parseRecord(*bytes);
+    EXPECT_TRUE(o.child.has_value()) << "malformed child record " << record;
+  }
+  return o;
+}
+
+void checkCase(const Case& c, const Observed& o) {
+  ASSERT_TRUE(o.run.started) << o.run.startError;
+  EXPECT_FALSE(o.run.timedOut) << "the launcher was killed after the time limit";
+  EXPECT_FALSE(o.run.pipesLeftOpen) << "a process kept the output pipes open";
+  if (c.stdoutBytes) {
+    std::string expected = o.expand(*c.stdoutBytes);
+    if (expected.find("{MSG}") != std::string::npos) {
+      EXPECT_TRUE(matchesWithMessages(expected, o.run.stdoutBytes))
+          << "stdout: " << testing::PrintToString(o.run.stdoutBytes)
+          << "\ndoes not match: " << testing::PrintToString(expected);
+    } else {
+      EXPECT_EQ(o.run.stdoutBytes, expected) << "stdout";
+    }
+  }
+  std::string expectedStderr = o.child && c.childStderr ? o.expand(*c.childStderr) : "";
+  EXPECT_EQ(o.run.stderrBytes, expectedStderr) << "stderr";
+  if (c.exitCode) {
+    EXPECT_EQ(hex(o.run.exitCode), hex(*c.exitCode)) << "exit code";
+  }
+  if (c.childRuns) {
+    EXPECT_EQ(o.child.has_value(), *c.childRuns) << "whether the child ran";
+  }
+  bool childChecks = c.childCommandLine || c.childArgv || c.childCwd || c.childStdin ||
+                     c.childStdoutKind || c.childStderrKind || !c.childEnvHas.empty() ||
+                     !c.childEnvLacks.empty() || c.childEnvIsCollapsedLauncherEnv;
+  if (!childChecks) {
+    if (c.extraCheck) c.extraCheck(o);
+    return;
+  }
+  ASSERT_TRUE(o.child.has_value()) << "the child did not run";
+  const ChildRecord& r = *o.child;
+  auto expectText = [&](const std::optional<std::string>& expected, const std::string& actual,
+                        const char* what) {
+    if (expected) {
+      EXPECT_EQ(actual, o.expand(*expected)) << what;
+    }
+  };
+  expectText(c.childCommandLine, r.commandLine, "child command line");
+  expectText(c.childStdin, r.stdinState, "child stdin");
+  expectText(c.childStdoutKind, r.stdoutKind, "child stdout handle");
+  expectText(c.childStderrKind, r.stderrKind, "child stderr handle");
+  if (c.childArgv) {
+    std::vector<std::string> expected;
+    for (const std::string& a : *c.childArgv) expected.push_back(o.expand(a));
+    EXPECT_EQ(r.argv, expected) << "child argv";
+  }
+  if (c.childCwd) {
+    EXPECT_TRUE(equalsNoCase(r.cwd, o.expand(*c.childCwd)))
+        << "child cwd " << r.cwd << ", expected " << o.expand(*c.childCwd);
+  }
+  for (const std::string& e : c.childEnvHas) {
+    EXPECT_NE(std::find(r.environment.begin(), r.environment.end(), o.expand(e)),
+              r.environment.end())
+        << "child environment lacks " << o.expand(e);
+  }
+  for (const std::string& e : c.childEnvLacks) {
+    EXPECT_EQ(std::find(r.environment.begin(), r.environment.end(), o.expand(e)),
+              r.environment.end())
+        << "child environment holds " << o.expand(e);
+  }
+  if (c.childEnvIsCollapsedLauncherEnv) {
+    EXPECT_EQ(withoutWineEntries(r.environment),
+              withoutWineEntries(collapseEnvironment(o.launcherEnv)))
+        << "child environment";
+  }
+  if (c.extraCheck) c.extraCheck(o);
+}
+
+void runCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case: " + c.name);
+    Observed o = runCase(c);
+    checkCase(c, o);
+  }
+}
+
+}  // namespace launcher::e2e
