@@ -1,0 +1,31 @@
+#include "platform/output_win.h"
+
+#include <climits>
+#include <string>
+
+#include "platform/utf.h"
+
+namespace launcher {
+
+const StdHandles& startupStdHandles() {
+  static const StdHandles handles{GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  return handles;
+}
+
+bool isNoHandle(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
+
+void writeText(HANDLE h, std::string_view text) {
+  if (isNoHandle(h) || text.empty()) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(h, &mode)) {
+    const std::u16string wide = utf8ToUtf16(text);
+    if (wide.size() > static_cast<size_t>(INT_MAX)) return;
+    WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  if (text.size() > static_cast<size_t>(INT_MAX)) return;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace launcher

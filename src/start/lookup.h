@@ -1,0 +1,78 @@
+// Finding the program that a program text names, by the Windows rules:
+// program extensions, a path against the current directory, a bare name
+// along the search path, and the refusal of a program that would only be
+// found in the current directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launcher {
+
+enum class PathKind { Missing, File, Directory };
+
+// The file queries the lookup needs, so that its decisions can be exercised
+// with a fake file system.
+class ProgramFiles {
+ public:
+  virtual ~ProgramFiles() = default;
+  // What `path` is, a final symbolic link followed to its target.
+  virtual PathKind kind(const std::string& path) const = 0;
+  // True when both paths name the same file (same volume and file
+  // identity, a final symbolic link not followed); false when either
+  // cannot be queried.
+  virtual bool sameFile(const std::string& a, const std::string& b) const = 0;
+};
+
+// The environment variables the lookup reads; nullopt for an unset one.
+struct LookupEnvironment {
+  std::optional<std::string> pathExt;   // "PATHEXT"
+  std::optional<std::string> path;      // "path"
+  bool noDefaultCurrentDirectory = false;  // "NoDefaultCurrentDirectoryInExePath" exists
+};
+
+struct LookupResult {
+  enum class Outcome { Found, Refused, NotFound };
+  Outcome outcome = Outcome::NotFound;
+  std::string path;  // the file found, also when it is refused
+
+  bool accepted() const { return outcome == Outcome::Found; }
+};
+
+// The program extensions from the value of "PATHEXT": lower-cased, split at
+// ';', empty pieces dropped, each given a leading dot. Unset or empty gives
+// .com .exe .bat .cmd.
+std::vector<std::string> extensionList(const std::optional<std::string>& pathExt);
+
+// True when the last element of `path` (after the last ':', '\' or '/')
+// holds a dot.
+bool hasExtension(std::string_view path);
+
+// True when `text` names a path rather than a bare program name: it holds
+// a ':', '\' or '/'.
+bool isPathForm(std::string_view text);
+
+// The entries of a search path: split at ';' outside double quotes, then
+// every double quote removed. Empty entries are kept; an empty value has
+// none.
+std::vector<std::string> splitSearchPath(std::string_view path);
+
+// The first candidate for `base` that exists and is no directory: `base`
+// itself when the extension list is empty or `base` has an extension, then
+// `base` with each extension appended.
+std::optional<std::string> findCandidate(const std::string& base,
+                                         const std::vector<std::string>& extensions,
+                                         const ProgramFiles& files);
+
+// Looks `program` up. A path form is tried as given (relative to the
+// current directory) and accepted when found. A bare name is tried in the
+// current directory (unless noDefaultCurrentDirectory) and along the search
+// path; what is found in the current directory is refused unless the
+// search path leads to the same file, and a search-path result that is not
+// an absolute path is refused.
+LookupResult lookupProgram(std::string_view program, const LookupEnvironment& env,
+                           const ProgramFiles& files);
+
+}  // namespace launcher
