@@ -1,0 +1,49 @@
+// Character classes of the YAML syntax, on decoded characters. The value 0
+// stands for the end of the input.
+#pragma once
+
+#include <string>
+
+namespace launcher::yaml {
+
+inline bool isEnd(char32_t c) { return c == 0; }
+inline bool isBlank(char32_t c) { return c == ' ' || c == '\t'; }
+inline bool isBreak(char32_t c) {
+  return c == '\r' || c == '\n' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+inline bool isBreakOrEnd(char32_t c) { return isBreak(c) || isEnd(c); }
+inline bool isBlankOrEnd(char32_t c) { return isBlank(c) || isBreakOrEnd(c); }
+inline bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+inline bool isAlpha(char32_t c) {
+  return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+inline bool isHex(char32_t c) {
+  return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+inline int hexValue(char32_t c) {
+  return isDigit(c) ? int(c - '0') : (c >= 'a' ? int(c - 'a' + 10) : int(c - 'A' + 10));
+}
+inline bool isFlowIndicator(char32_t c) {
+  return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// Appends `c` to `out` in UTF-8.
+inline void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace launcher::yaml

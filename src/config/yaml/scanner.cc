@@ -1,0 +1,938 @@
+#include "config/yaml/scanner.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/yaml/chars.h"
+
+#define YAML_TRY(expr)              \
+  do {                              \
+    if (Status st_ = (expr); !st_) \
+      return st_;                   \
+  } while (0)
+
+namespace launcher::yaml {
+
+Scanner::Scanner(std::string_view input) : reader_(input) {}
+
+// ---- characters ----------------------------------------------------------
+
+void Scanner::advance() {
+  ++mark_.index;
+  ++mark_.column;
+}
+
+void Scanner::advanceLine() {
+  if (ch() == '\r' && ch(1) == '\n') {
+    mark_.index += 2;
+  } else if (isBreak(ch())) {
+    mark_.index += 1;
+  } else {
+    return;
+  }
+  ++mark_.line;
+  mark_.column = 0;
+}
+
+void Scanner::readChar(std::string& out) {
+  appendUtf8(out, ch());
+  advance();
+}
+
+// Appends a line break: CR LF, CR, LF and NEL become a line feed; the line
+// and paragraph separators are kept.
+void Scanner::readLine(std::string& out) {
+  char32_t c = ch();
+  if (c == 0x2028 || c == 0x2029) {
+    appendUtf8(out, c);
+  } else {
+    out += '\n';
+  }
+  advanceLine();
+}
+
+// "---" or "..." at the start of a line, followed by a blank or break. Needs
+// four cached characters.
+bool Scanner::atDocumentIndicator() const {
+  if (mark_.column != 0) return false;
+  char32_t c = ch();
+  return (c == '-' || c == '.') && ch(1) == c && ch(2) == c && isBlankOrEnd(ch(3));
+}
+
+// True when only blanks precede the current position on its line.
+bool Scanner::inLineIndentation() const {
+  for (std::size_t i = mark_.index - mark_.column; i < mark_.index; ++i) {
+    if (!isBlank(reader_.at(i))) return false;
+  }
+  return true;
+}
+
+Status Scanner::fail(std::string_view problem, Mark context) {
+  error_ = syntaxError(ProblemGroup::Token, problem, within(context, mark_));
+  return *error_;
+}
+
+// ---- token queue -----------------------------------------------------------
+
+Result<const Token*> Scanner::peek() {
+  if (error_) return *error_;
+  if (Status st = fetchMoreTokens(); !st) return st.takeError();
+  return &tokens_.front();
+}
+
+void Scanner::skip() {
+  if (tokens_.empty()) return;
+  if (tokens_.front().type == TokenType::StreamEnd) return;  // stays at the end
+  tokens_.pop_front();
+  ++tokensParsed_;
+}
+
+Token Scanner::simple(TokenType type, Mark start) const {
+  Token t;
+  t.type = type;
+  t.start = start;
+  t.end = mark_;
+  return t;
+}
+
+void Scanner::append(Token t) {
+  lastWasJsonNode_ = t.type == TokenType::FlowSequenceEnd || t.type == TokenType::FlowMappingEnd ||
+                     (t.type == TokenType::Scalar && (t.style == ScalarStyle::SingleQuoted ||
+                                                      t.style == ScalarStyle::DoubleQuoted));
+  tokens_.push_back(std::move(t));
+}
+
+void Scanner::insert(std::size_t tokenNumber, Token t) {
+  tokens_.insert(tokens_.begin() + static_cast<long>(tokenNumber - tokensParsed_), std::move(t));
+}
+
+// Fetches until the queue holds the lookahead and its head can no longer
+// become a simple key's KEY position.
+Status Scanner::fetchMoreTokens() {
+  for (;;) {
+    bool need = tokens_.empty();
+    if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
+    if (!need) {
+      YAML_TRY(staleSimpleKeys());
+      for (const SimpleKey& key : simpleKeys_) {
+        if (key.possible && key.tokenNumber == tokensParsed_) {
+          need = true;
+          break;
+        }
+      }
+    }
+    if (!need) return Status::success();
+    YAML_TRY(fetchNextToken());
+  }
+}
+
+Status Scanner::fetchNextToken() {
+  YAML_TRY(cache(1));
+  if (!streamStartProduced_) return fetchStreamStart();
+  YAML_TRY(scanToNextToken());
+  YAML_TRY(staleSimpleKeys());
+  unrollIndent(static_cast<long>(mark_.column));
+  YAML_TRY(cache(4));
+  char32_t c = ch();
+  if (reader_.pastEnd(mark_.index)) return fetchStreamEnd();
+  if (mark_.column == 0 && c == '%') return fetchDirective();
+  if (atDocumentIndicator()) {
+    return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
+  }
+  switch (c) {
+    case '[': return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
+    case '{': return fetchFlowCollectionStart(TokenType::FlowMappingStart);
+    case ']': return fetchFlowCollectionEnd(TokenType::FlowSequenceEnd);
+    case '}': return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
+    case ',': return fetchFlowEntry();
+    default: break;
+  }
+  char32_t next = ch(1);
+  // A character after '-', '?' or ':' that lets a plain scalar begin.
+  bool nextSafe = !isBlankOrEnd(next) && !(flowLevel_ > 0 && isFlowIndicator(next));
+  if (c == '-' && isBlankOrEnd(next)) return fetchBlockEntry();
+  if (c == '?' && (isBlankOrEnd(next) || (flowLevel_ > 0 && !nextSafe))) return fetchKey();
+  if (c == ':' && (!nextSafe || (flowLevel_ > 0 && lastWasJsonNode_))) return fetchValue();
+  switch (c) {
+    case '*': return fetchAnchor(TokenType::Alias);
+    case '&': return fetchAnchor(TokenType::Anchor);
+    case '!': return fetchTag();
+    case '|':
+      if (flowLevel_ == 0) return fetchBlockScalar(true);
+      break;
+    case '>':
+      if (flowLevel_ == 0) return fetchBlockScalar(false);
+      break;
+    case '\'': return fetchFlowScalar(true);
+    case '"': return fetchFlowScalar(false);
+    default: break;
+  }
+  static constexpr std::u32string_view kIndicators = U"-?:,[]{}#&*!|>'\"%@`";
+  bool indicator = isBlankOrEnd(c) || kIndicators.find(c) != std::u32string_view::npos;
+  if (!indicator || ((c == '-' || c == '?' || c == ':') && nextSafe)) return fetchPlainScalar();
+  return fail("found character that cannot start any token", mark_);
+}
+
+// Skips blanks, comments and line breaks up to the next token. A tab is
+// skipped except where it would stand in a block line's indentation before
+// content; there it is left to be reported.
+Status Scanner::scanToNextToken() {
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (mark_.column == 0 && ch() == 0xFEFF) advance();
+    for (;;) {
+      YAML_TRY(cache(1));
+      char32_t c = ch();
+      if (c == ' ') {
+        advance();
+        continue;
+      }
+      if (c != '\t') break;
+      if (flowLevel_ == 0 && simpleKeyAllowed_ && inLineIndentation()) {
+        // Indentation: allowed only on a line that holds nothing else.
+        std::size_t k = 0;
+        for (;; ++k) {
+          YAML_TRY(cache(k + 1));
+          if (!isBlank(ch(k))) break;
+        }
+        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return Status::success();
+      }
+      advance();
+    }
+    if (ch() == '#') {
+      bool separated = mark_.index == 0 || mark_.column == 0 || isBlank(reader_.at(mark_.index - 1));
+      if (!separated) return Status::success();
+      for (;;) {
+        YAML_TRY(cache(1));
+        if (isBreakOrEnd(ch())) break;
+        advance();
+      }
+    }
+    YAML_TRY(cache(2));
+    if (!isBreak(ch())) return Status::success();
+    advanceLine();
+    if (flowLevel_ == 0) simpleKeyAllowed_ = true;
+  }
+}
+
+// ---- simple keys and indentation ---------------------------------------------
+
+// A possible simple key is ruled out once the scanner has left its line or
+// gone too far; a key that had to be one is then an error.
+Status Scanner::staleSimpleKeys() {
+  for (SimpleKey& key : simpleKeys_) {
+    if (key.possible && (key.mark.line < mark_.line ||
+                         key.mark.index + kMaxSimpleKeyLength < mark_.index)) {
+      if (key.required) return fail("could not find expected ':'", key.mark);
+      key.possible = false;
+    }
+  }
+  return Status::success();
+}
+
+Status Scanner::saveSimpleKey() {
+  bool required = flowLevel_ == 0 && indent_ == static_cast<long>(mark_.column);
+  if (simpleKeyAllowed_) {
+    YAML_TRY(removeSimpleKey());
+    SimpleKey& key = simpleKeys_.back();
+    key.possible = true;
+    key.required = required;
+    key.tokenNumber = tokensParsed_ + tokens_.size();
+    key.mark = mark_;
+  }
+  return Status::success();
+}
+
+Status Scanner::removeSimpleKey() {
+  SimpleKey& key = simpleKeys_.back();
+  if (key.possible && key.required) return fail("could not find expected ':'", key.mark);
+  key.possible = false;
+  return Status::success();
+}
+
+Status Scanner::increaseFlowLevel() {
+  Mark last = simpleKeys_.back().mark;
+  SimpleKey slot;
+  slot.mark = mark_;
+  simpleKeys_.push_back(slot);
+  if (++flowLevel_ > kMaxDepth) {
+    return fail("exceeded max depth of " + std::to_string(kMaxDepth), last);
+  }
+  return Status::success();
+}
+
+void Scanner::decreaseFlowLevel() {
+  if (flowLevel_ == 0) return;
+  --flowLevel_;
+  simpleKeys_.pop_back();
+}
+
+// Opens a block collection when `column` is deeper than the current
+// indentation; the start token goes at `number` when given (in front of a
+// simple key), else at the end of the queue.
+Status Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
+                           Mark mark) {
+  if (flowLevel_ > 0 || indent_ >= column) return Status::success();
+  indents_.push_back(indent_);
+  indent_ = column;
+  if (indents_.size() > kMaxDepth) {
+    return fail("exceeded max depth of " + std::to_string(kMaxDepth), simpleKeys_.back().mark);
+  }
+  Token t;
+  t.type = type;
+  t.start = t.end = mark;
+  if (number) {
+    insert(*number, std::move(t));
+  } else {
+    append(std::move(t));
+  }
+  return Status::success();
+}
+
+void Scanner::unrollIndent(long column) {
+  if (flowLevel_ > 0) return;
+  while (indent_ > column) {
+    append(simple(TokenType::BlockEnd, mark_));
+    indent_ = indents_.back();
+    indents_.pop_back();
+  }
+}
+
+// ---- fetchers ------------------------------------------------------------------
+
+Status Scanner::fetchStreamStart() {
+  indent_ = -1;
+  simpleKeys_.push_back(SimpleKey{});
+  simpleKeyAllowed_ = true;
+  streamStartProduced_ = true;
+  append(simple(TokenType::StreamStart, mark_));
+  return Status::success();
+}
+
+Status Scanner::fetchStreamEnd() {
+  // The end counts as the start of a line of its own.
+  if (mark_.column != 0) {
+    mark_.column = 0;
+    ++mark_.line;
+  }
+  unrollIndent(-1);
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = false;
+  streamEndProduced_ = true;
+  append(simple(TokenType::StreamEnd, mark_));
+  return Status::success();
+}
+
+Status Scanner::fetchDirective() {
+  unrollIndent(-1);
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = false;
+  return scanDirective();
+}
+
+Status Scanner::fetchDocumentIndicator(TokenType type) {
+  unrollIndent(-1);
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = false;
+  Mark start = mark_;
+  advance();
+  advance();
+  advance();
+  append(simple(type, start));
+  return Status::success();
+}
+
+Status Scanner::fetchFlowCollectionStart(TokenType type) {
+  YAML_TRY(saveSimpleKey());
+  YAML_TRY(increaseFlowLevel());
+  simpleKeyAllowed_ = true;
+  Mark start = mark_;
+  advance();
+  append(simple(type, start));
+  return Status::success();
+}
+
+Status Scanner::fetchFlowCollectionEnd(TokenType type) {
+  YAML_TRY(removeSimpleKey());
+  decreaseFlowLevel();
+  simpleKeyAllowed_ = false;
+  Mark start = mark_;
+  advance();
+  append(simple(type, start));
+  return Status::success();
+}
+
+Status Scanner::fetchFlowEntry() {
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = true;
+  Mark start = mark_;
+  advance();
+  append(simple(TokenType::FlowEntry, start));
+  return Status::success();
+}
+
+Status Scanner::fetchBlockEntry() {
+  if (flowLevel_ == 0) {
+    if (!simpleKeyAllowed_) {
+      return fail("block sequence entries are not allowed in this context", mark_);
+    }
+    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
+                        TokenType::BlockSequenceStart, mark_));
+  }
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = true;
+  Mark start = mark_;
+  advance();
+  append(simple(TokenType::BlockEntry, start));
+  return Status::success();
+}
+
+Status Scanner::fetchKey() {
+  if (flowLevel_ == 0) {
+    if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
+    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
+                        TokenType::BlockMappingStart, mark_));
+  }
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = flowLevel_ == 0;
+  Mark start = mark_;
+  advance();
+  append(simple(TokenType::Key, start));
+  return Status::success();
+}
+
+Status Scanner::fetchValue() {
+  SimpleKey& key = simpleKeys_.back();
+  if (key.possible) {
+    // The held-back token was a key after all.
+    Token k;
+    k.type = TokenType::Key;
+    k.start = k.end = key.mark;
+    insert(key.tokenNumber, std::move(k));
+    YAML_TRY(rollIndent(static_cast<long>(key.mark.column), key.tokenNumber,
+                        TokenType::BlockMappingStart, key.mark));
+    key.possible = false;
+    simpleKeyAllowed_ = false;
+  } else {
+    if (flowLevel_ == 0) {
+      if (!simpleKeyAllowed_) {
+        return fail("mapping values are not allowed in this context", mark_);
+      }
+      YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
+                          TokenType::BlockMappingStart, mark_));
+    }
+    simpleKeyAllowed_ = flowLevel_ == 0;
+  }
+  Mark start = mark_;
+  advance();
+  append(simple(TokenType::Value, start));
+  return Status::success();
+}
+
+Status Scanner::fetchAnchor(TokenType type) {
+  YAML_TRY(saveSimpleKey());
+  simpleKeyAllowed_ = false;
+  Mark start = mark_;
+  advance();
+  std::string name;
+  for (;;) {
+    YAML_TRY(cache(1));
+    char32_t c = ch();
+    if (isBlankOrEnd(c) || isFlowIndicator(c)) break;
+    readChar(name);
+  }
+  if (name.empty()) {
+    return fail("did not find expected alphabetic or numeric character", start);
+  }
+  Token t = simple(type, start);
+  t.value = std::move(name);
+  append(std::move(t));
+  return Status::success();
+}
+
+Status Scanner::fetchTag() {
+  YAML_TRY(saveSimpleKey());
+  simpleKeyAllowed_ = false;
+  Mark start = mark_;
+  std::string handle;
+  std::string suffix;
+  YAML_TRY(cache(2));
+  if (ch(1) == '<') {
+    // Verbatim: !<uri>
+    advance();
+    advance();
+    YAML_TRY(scanTagUri(true, false, "", start, suffix));
+    YAML_TRY(cache(1));
+    if (ch() != '>') return fail("did not find the expected '>'", start);
+    advance();
+  } else {
+    YAML_TRY(scanTagHandle(false, start, handle));
+    if (handle.size() > 1 && handle.back() == '!') {
+      // "!!x" or "!name!x"
+      YAML_TRY(scanTagUri(false, false, "", start, suffix));
+    } else {
+      // "!x": the primary handle with a suffix; a lone "!" is non-specific.
+      YAML_TRY(scanTagUri(false, false, std::string_view(handle).substr(1), start, suffix));
+      handle = "!";
+      if (suffix.empty()) {
+        handle.clear();
+        suffix = "!";
+      }
+    }
+  }
+  YAML_TRY(cache(1));
+  if (!isBlankOrEnd(ch()) && !(flowLevel_ > 0 && ch() == ',')) {
+    return fail("did not find expected whitespace or line break", start);
+  }
+  Token t = simple(TokenType::Tag, start);
+  t.value = std::move(handle);
+  t.suffix = std::move(suffix);
+  append(std::move(t));
+  return Status::success();
+}
+
+Status Scanner::fetchBlockScalar(bool literal) {
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = true;
+  return scanBlockScalar(literal);
+}
+
+Status Scanner::fetchFlowScalar(bool single) {
+  YAML_TRY(saveSimpleKey());
+  simpleKeyAllowed_ = false;
+  return scanFlowScalar(single);
+}
+
+Status Scanner::fetchPlainScalar() {
+  YAML_TRY(saveSimpleKey());
+  simpleKeyAllowed_ = false;
+  return scanPlainScalar();
+}
+
+// ---- directives and tags -------------------------------------------------------
+
+Status Scanner::scanDirective() {
+  Mark start = mark_;
+  advance();
+  std::string name;
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (!isAlpha(ch())) break;
+    readChar(name);
+  }
+  if (name.empty()) return fail("could not find expected directive name", start);
+  if (!isBlankOrEnd(ch())) return fail("found unexpected non-alphabetical character", start);
+  auto skipBlanks = [&]() -> Status {
+    for (;;) {
+      YAML_TRY(cache(1));
+      if (!isBlank(ch())) return Status::success();
+      advance();
+    }
+  };
+  Token t;
+  if (name == "YAML") {
+    YAML_TRY(skipBlanks());
+    t.type = TokenType::VersionDirective;
+    YAML_TRY(scanVersionNumber(start, t.major));
+    if (ch() != '.') return fail("did not find expected digit or '.' character", start);
+    advance();
+    YAML_TRY(scanVersionNumber(start, t.minor));
+  } else if (name == "TAG") {
+    YAML_TRY(skipBlanks());
+    t.type = TokenType::TagDirective;
+    YAML_TRY(scanTagHandle(true, start, t.value));
+    YAML_TRY(cache(1));
+    if (!isBlank(ch())) return fail("did not find expected whitespace", start);
+    YAML_TRY(skipBlanks());
+    YAML_TRY(scanTagUri(false, true, "", start, t.suffix));
+    YAML_TRY(cache(1));
+    if (!isBlankOrEnd(ch())) return fail("did not find expected whitespace or line break", start);
+  } else {
+    return fail("found unknown directive name", start);
+  }
+  t.start = start;
+  t.end = mark_;
+  // The rest of the line: blanks and an optional comment.
+  YAML_TRY(skipBlanks());
+  if (ch() == '#') {
+    for (;;) {
+      YAML_TRY(cache(1));
+      if (isBreakOrEnd(ch())) break;
+      advance();
+    }
+  }
+  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  YAML_TRY(cache(2));
+  advanceLine();
+  append(std::move(t));
+  return Status::success();
+}
+
+Status Scanner::scanVersionNumber(Mark start, int& number) {
+  number = 0;
+  std::size_t length = 0;
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (!isDigit(ch())) break;
+    if (++length > 9) return fail("found extremely long version number", start);
+    number = number * 10 + static_cast<int>(ch() - '0');
+    advance();
+  }
+  if (length == 0) return fail("did not find expected version number", start);
+  return Status::success();
+}
+
+// "!", "!!" or "!name!". Outside a directive a handle may also be the start
+// of a "!suffix" tag, whose letters it then holds after the "!".
+Status Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
+  YAML_TRY(cache(1));
+  if (ch() != '!') return fail("did not find expected '!'", start);
+  handle = "!";
+  advance();
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (!isAlpha(ch())) break;
+    readChar(handle);
+  }
+  if (ch() == '!') {
+    readChar(handle);
+  } else if (directive && handle != "!") {
+    return fail("did not find expected '!'", start);
+  }
+  return Status::success();
+}
+
+// The characters of a tag URI; "%xx" escapes are decoded. A shorthand's
+// suffix stops at flow indicators and '!'.
+Status Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
+                           std::string& uri) {
+  static constexpr std::u32string_view kUriChars = U";/?:@&=+$,.!~*'()[]#";
+  uri.assign(head);
+  for (;;) {
+    YAML_TRY(cache(1));
+    char32_t c = ch();
+    bool accepted = isAlpha(c) || c == '%' || kUriChars.find(c) != std::u32string_view::npos;
+    if (!verbatim && !directive && (isFlowIndicator(c) || c == '!')) accepted = false;
+    if (verbatim && c == '>') accepted = false;
+    if (!accepted) break;
+    if (c == '%') {
+      YAML_TRY(scanUriEscapes(start, uri));
+    } else {
+      readChar(uri);
+    }
+  }
+  if (uri.empty()) return fail("did not find expected tag URI", start);
+  return Status::success();
+}
+
+// One UTF-8 character written as "%xx" escapes.
+Status Scanner::scanUriEscapes(Mark start, std::string& out) {
+  std::size_t width = 0;
+  do {
+    YAML_TRY(cache(3));
+    if (ch() != '%' || !isHex(ch(1)) || !isHex(ch(2))) {
+      return fail("did not find URI escaped octet", start);
+    }
+    auto octet = static_cast<unsigned char>(hexValue(ch(1)) << 4 | hexValue(ch(2)));
+    if (width == 0) {
+      width = (octet & 0x80) == 0 ? 1 : (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3
+            : (octet & 0xF8) == 0xF0 ? 4 : 0;
+      if (width == 0) return fail("found an incorrect leading UTF-8 octet", start);
+    } else if ((octet & 0xC0) != 0x80) {
+      return fail("found an incorrect trailing UTF-8 octet", start);
+    }
+    out += static_cast<char>(octet);
+    advance();
+    advance();
+    advance();
+  } while (--width > 0);
+  return Status::success();
+}
+
+// ---- scalars -------------------------------------------------------------------
+
+// Reads the blanks and line breaks between two parts of a flow or plain
+// scalar into `gap`. With `tabIndent` >= 0, a tab in a continuation line's
+// indentation left of that column is an error.
+Status Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
+  for (;;) {
+    YAML_TRY(cache(2));
+    char32_t c = ch();
+    if (isBlank(c)) {
+      if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent) {
+        return fail("found a tab character that violates indentation", start);
+      }
+      if (!gap.leadingBlanks) appendUtf8(gap.whitespaces, c);
+      advance();
+    } else if (isBreak(c)) {
+      if (!gap.leadingBlanks) {
+        gap.whitespaces.clear();
+        readLine(gap.leadingBreak);
+        gap.leadingBlanks = true;
+      } else {
+        readLine(gap.trailingBreaks);
+      }
+    } else {
+      return Status::success();
+    }
+  }
+}
+
+// Appends the gap before the next part of the text: blanks as they are,
+// line breaks folded.
+void Scanner::Gap::flush(std::string& text) {
+  if (leadingBlanks) {
+    if (!leadingBreak.empty() && leadingBreak[0] == '\n') {
+      if (trailingBreaks.empty()) {
+        text += ' ';
+      } else {
+        text += trailingBreaks;
+      }
+    } else {
+      text += leadingBreak;
+      text += trailingBreaks;
+    }
+    leadingBreak.clear();
+    trailingBreaks.clear();
+    leadingBlanks = false;
+  } else {
+    text += whitespaces;
+  }
+  whitespaces.clear();
+}
+
+Status Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end) {
+  long maxIndent = 0;
+  end = mark_;
+  for (;;) {
+    for (;;) {
+      YAML_TRY(cache(1));
+      if (!((indent == 0 || static_cast<long>(mark_.column) < indent) && ch() == ' ')) break;
+      advance();
+    }
+    maxIndent = std::max(maxIndent, static_cast<long>(mark_.column));
+    if ((indent == 0 || static_cast<long>(mark_.column) < indent) && ch() == '\t') {
+      return fail("found a tab character where an indentation space is expected", start);
+    }
+    if (!isBreak(ch())) break;
+    YAML_TRY(cache(2));
+    readLine(breaks);
+    end = mark_;
+  }
+  if (indent == 0) {
+    indent = std::max({maxIndent, indent_ + 1, 1L});
+  }
+  return Status::success();
+}
+
+Status Scanner::scanBlockScalar(bool literal) {
+  Mark start = mark_;
+  advance();
+  int chomping = 0;
+  long increment = 0;
+  YAML_TRY(cache(1));
+  auto readIndicator = [&]() -> Status {
+    if (ch() == '0') return fail("found an indentation indicator equal to 0", start);
+    increment = static_cast<long>(ch() - '0');
+    advance();
+    return Status::success();
+  };
+  if (ch() == '+' || ch() == '-') {
+    chomping = ch() == '+' ? 1 : -1;
+    advance();
+    YAML_TRY(cache(1));
+    if (isDigit(ch())) YAML_TRY(readIndicator());
+  } else if (isDigit(ch())) {
+    YAML_TRY(readIndicator());
+    YAML_TRY(cache(1));
+    if (ch() == '+' || ch() == '-') {
+      chomping = ch() == '+' ? 1 : -1;
+      advance();
+    }
+  }
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (!isBlank(ch())) break;
+    advance();
+  }
+  if (ch() == '#') {
+    if (!isBlank(reader_.at(mark_.index - 1))) {
+      return fail("did not find expected comment or line break", start);
+    }
+    for (;;) {
+      YAML_TRY(cache(1));
+      if (isBreakOrEnd(ch())) break;
+      advance();
+    }
+  }
+  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  if (isBreak(ch())) {
+    YAML_TRY(cache(2));
+    advanceLine();
+  }
+  Mark end = mark_;
+  long indent = 0;
+  if (increment != 0) indent = indent_ >= 0 ? indent_ + increment : increment;
+  std::string text;
+  std::string leadingBreak;
+  std::string trailingBreaks;
+  YAML_TRY(scanBlockScalarBreaks(indent, trailingBreaks, start, end));
+  bool leadingBlank = false;
+  for (;;) {
+    YAML_TRY(cache(4));
+    if (static_cast<long>(mark_.column) != indent || reader_.pastEnd(mark_.index) ||
+        atDocumentIndicator()) {
+      break;
+    }
+    bool trailingBlank = isBlank(ch());
+    if (!literal && !leadingBreak.empty() && leadingBreak[0] == '\n' && !leadingBlank &&
+        !trailingBlank) {
+      // Folding: a single break between two text lines becomes a blank.
+      if (trailingBreaks.empty()) text += ' ';
+      leadingBreak.clear();
+    } else {
+      text += leadingBreak;
+      leadingBreak.clear();
+    }
+    text += trailingBreaks;
+    trailingBreaks.clear();
+    leadingBlank = isBlank(ch());
+    for (;;) {
+      YAML_TRY(cache(1));
+      if (isBreakOrEnd(ch())) break;
+      readChar(text);
+    }
+    end = mark_;
+    if (reader_.pastEnd(mark_.index)) break;
+    YAML_TRY(cache(2));
+    readLine(leadingBreak);
+    YAML_TRY(scanBlockScalarBreaks(indent, trailingBreaks, start, end));
+  }
+  if (chomping != -1) text += leadingBreak;
+  if (chomping == 1) text += trailingBreaks;
+  Token t = simple(TokenType::Scalar, start);
+  t.end = end;
+  t.value = std::move(text);
+  t.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
+  append(std::move(t));
+  return Status::success();
+}
+
+Status Scanner::scanFlowScalar(bool single) {
+  Mark start = mark_;
+  advance();
+  std::string text;
+  Gap gap;
+  for (;;) {
+    YAML_TRY(cache(4));
+    if (atDocumentIndicator()) return fail("found unexpected document indicator", start);
+    if (reader_.pastEnd(mark_.index)) return fail("found unexpected end of stream", start);
+    while (!isBlankOrEnd(ch())) {
+      char32_t c = ch();
+      if (single && c == '\'' && ch(1) == '\'') {
+        text += '\'';
+        advance();
+        advance();
+      } else if (c == (single ? '\'' : '"')) {
+        break;
+      } else if (!single && c == '\\' && isBreak(ch(1))) {
+        // An escaped line break joins the lines without a blank.
+        advance();
+        YAML_TRY(cache(2));
+        advanceLine();
+        gap.leadingBlanks = true;
+        break;
+      } else if (!single && c == '\\') {
+        std::size_t length = 0;
+        char32_t code = 0;
+        switch (ch(1)) {
+          case '0': code = 0; break;
+          case 'a': code = 7; break;
+          case 'b': code = 8; break;
+          case 't':
+          case '\t': code = 9; break;
+          case 'n': code = 10; break;
+          case 'v': code = 11; break;
+          case 'f': code = 12; break;
+          case 'r': code = 13; break;
+          case 'e': code = 27; break;
+          case ' ': code = ' '; break;
+          case '"': code = '"'; break;
+          case '\'': code = '\''; break;
+          case '\\': code = '\\'; break;
+          case 'N': code = 0x85; break;
+          case '_': code = 0xA0; break;
+          case 'L': code = 0x2028; break;
+          case 'P': code = 0x2029; break;
+          case 'x': length = 2; break;
+          case 'u': length = 4; break;
+          case 'U': length = 8; break;
+          default: return fail("found unknown escape character", start);
+        }
+        advance();
+        advance();
+        if (length > 0) {
+          YAML_TRY(cache(length));
+          for (std::size_t k = 0; k < length; ++k) {
+            if (!isHex(ch(k))) return fail("did not find expected hexdecimal number", start);
+            code = (code << 4) | static_cast<char32_t>(hexValue(ch(k)));
+          }
+          if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return fail("found invalid Unicode character escape code", start);
+          }
+          for (std::size_t k = 0; k < length; ++k) advance();
+        }
+        appendUtf8(text, code);
+      } else {
+        readChar(text);
+      }
+      YAML_TRY(cache(4));
+    }
+    YAML_TRY(cache(1));
+    if (ch() == (single ? '\'' : '"')) break;
+    // Blanks and breaks between the parts of the text.
+    YAML_TRY(scanGap(gap, -1, start));
+    gap.flush(text);
+  }
+  advance();
+  Token t = simple(TokenType::Scalar, start);
+  t.value = std::move(text);
+  t.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  append(std::move(t));
+  return Status::success();
+}
+
+Status Scanner::scanPlainScalar() {
+  Mark start = mark_;
+  Mark end = mark_;
+  long indent = indent_ + 1;
+  std::string text;
+  Gap gap;
+  for (;;) {
+    YAML_TRY(cache(4));
+    if (atDocumentIndicator()) break;
+    if (ch() == '#') break;
+    while (!isBlankOrEnd(ch())) {
+      char32_t c = ch();
+      if (c == ':' && (isBlankOrEnd(ch(1)) || (flowLevel_ > 0 && isFlowIndicator(ch(1))))) break;
+      if (flowLevel_ > 0 && isFlowIndicator(c)) break;
+      gap.flush(text);
+      readChar(text);
+      end = mark_;
+      YAML_TRY(cache(2));
+    }
+    if (!(isBlank(ch()) || isBreak(ch()))) break;
+    YAML_TRY(scanGap(gap, indent, start));
+    if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
+  }
+  Token t = simple(TokenType::Scalar, start);
+  t.end = end;
+  t.value = std::move(text);
+  t.style = ScalarStyle::Plain;
+  append(std::move(t));
+  // A scalar that ended at a line break leaves the next line free for a key.
+  if (gap.leadingBlanks) simpleKeyAllowed_ = true;
+  return Status::success();
+}
+
+}  // namespace launcher::yaml
