@@ -1,5 +1,6 @@
 #include "start/lookup.h"
 
+#include "platform/winpath.h"
 
 namespace launcher {
 
@@ -62,63 +63,6 @@ std::optional<std::string> findCandidate(const std::string& base,
 }
 
 namespace {
-
-bool isSep(char c) { return c == '\\' || c == '/'; }
-
-// Lexical cleaning by Windows rules (until the shared path helpers take
-// over): '/' and '\' separate, the result uses '\', the volume stays, runs
-// of separators collapse, "." goes, ".." removes the element before it.
-std::string cleanWindowsPath(std::string_view path) {
-  std::string volume;
-  size_t pos = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    volume = std::string(path.substr(0, 2));
-    pos = 2;
-  } else if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
-    // \\server\share
-    size_t i = 2;
-    for (int part = 0; part < 2; ++part) {
-      while (i < path.size() && !isSep(path[i])) ++i;
-      if (part == 0 && i < path.size()) ++i;
-    }
-    volume = std::string(path.substr(0, i));
-    for (char& c : volume) if (c == '/') c = '\\';
-    pos = i;
-  }
-  const bool rooted = pos < path.size() && isSep(path[pos]);
-  std::vector<std::string> parts;
-  size_t i = pos;
-  while (i < path.size()) {
-    while (i < path.size() && isSep(path[i])) ++i;
-    size_t j = i;
-    while (j < path.size() && !isSep(path[j])) ++j;
-    std::string elem(path.substr(i, j - i));
-    i = j;
-    if (elem.empty() || elem == ".") continue;
-    if (elem == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(elem);
-      }
-      continue;
-    }
-    parts.push_back(std::move(elem));
-  }
-  std::string out = volume;
-  if (rooted) out += '\\';
-  for (size_t k = 0; k < parts.size(); ++k) {
-    if (k > 0) out += '\\';
-    out += parts[k];
-  }
-  return out.empty() ? std::string(".") : out;
-}
-
-// A drive letter with a root, or a network share.
-bool isAbsoluteWindowsPath(std::string_view path) {
-  if (path.size() >= 3 && path[1] == ':' && isSep(path[2])) return true;
-  return path.size() >= 2 && isSep(path[0]) && isSep(path[1]);
-}
 
 LookupResult found(std::string path) { return {LookupResult::Outcome::Found, std::move(path)}; }
 LookupResult refused(std::string path) { return {LookupResult::Outcome::Refused, std::move(path)}; }
