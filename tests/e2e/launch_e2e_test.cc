@@ -77,8 +77,8 @@ TEST_F(LaunchE2E, CommandLineSplitting) {
       {"doubled backslash before the closing quote",
        "\"{LAUNCHER}\" \"{APP}\\sub\\\\\"launcher.yaml",
        "read conf {APP}\\sub\\launcher.yaml\nrun {CHILD} [-jar    ]", "sub\\launcher.yaml"},
-      {"two quotes inside a quoted part give one", "\"{LAUNCHER}\" \"{APP}\\a\"\"b c\"",
-       "read conf {APP}\\a\"b c\nopen {APP}\\a\"b c: {MSG}\n"},
+      {"two quotes inside a quoted part give one and end it",
+       "\"{LAUNCHER}\" \"{APP}\\a\"\"b c\"", "read conf {APP}\\a\"b\nopen {APP}\\a\"b: {MSG}\n"},
       {"relative path resolves against the current directory", "launcher.exe launcher.yaml",
        "read conf launcher.yaml\nrun {CHILD} [-jar    ]"},
       {"missing relative path stays relative in the error", "launcher.exe \tnothere.yaml",
@@ -111,14 +111,15 @@ TEST_F(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
   c.confName = "my conf.yaml";
   c.config = "baseDir: a\nbaseDir: b\n" + std::string(kChildOnly);
   c.stdoutBytes =
-      "read conf {CONF}\nin file \"{CONF_Q}\": line 2: mapping key \"baseDir\" already defined "
-      "at line 1\n";
+      "read conf {CONF}\nin file \"{CONF_Q}\": yaml: unmarshal errors:\n"
+      "  line 2: mapping key \"baseDir\" already defined at line 1\n";
   c.exitCode = 0xFFFFFFFFu;
   c.childRuns = false;
   cases.push_back(c);
   c.name = "unknown escape";
-  c.config = "baseDir: \"C:\\java\"\n" + std::string(kChildOnly);
-  c.stdoutBytes = "read conf {CONF}\nin file \"{CONF_Q}\": {MSG}found unknown escape character\n";
+  c.config = std::string(kChildOnly) + "baseDir: \"C:\\java\"\n";
+  c.stdoutBytes =
+      "read conf {CONF}\nin file \"{CONF_Q}\": yaml: line 3: found unknown escape character\n";
   cases.push_back(c);
   runCases(cases);
 }
