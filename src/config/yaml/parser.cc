@@ -252,8 +252,12 @@ Result<Event> Parser::Impl::documentEnd() {
   if (token->type == TokenType::DocumentEnd) {
     e.end = token->end;
     e.implicit = false;
+    std::size_t line = token->start.line;
     scanner.skip();
-    state = State::ImplicitDocumentStart;
+    YAML_PEEK(after);
+    if (after->type == TokenType::StreamEnd || after->start.line != line) {
+      state = State::ImplicitDocumentStart;
+    }
   }
   return e;
 }
@@ -476,12 +480,13 @@ Result<Event> Parser::Impl::flowSequenceEntry(bool first) {
       if (!r) return r.takeError();
       token = *r;
     }
-    if (token->type == TokenType::Key) {
+    if (token->type == TokenType::Key || token->type == TokenType::Value) {
+      // A single pair; ": x" has an empty key.
       Event e = make(EventType::MappingStart, token->start, token->end);
       e.implicit = true;
       e.flow = true;
       state = State::FlowSequenceEntryMappingKey;
-      scanner.skip();
+      if (token->type == TokenType::Key) scanner.skip();
       return e;
     }
     if (token->type != TokenType::FlowSequenceEnd) {

@@ -197,6 +197,7 @@ Status Scanner::scanToNextToken() {
         }
         if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return Status::success();
       }
+      if (flowLevel_ == 0) lastTab_ = mark_;
       advance();
     }
     if (ch() == '#') {
@@ -273,6 +274,11 @@ void Scanner::decreaseFlowLevel() {
 Status Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
                            Mark mark) {
   if (flowLevel_ > 0 || indent_ >= column) return Status::success();
+  if (lastTab_ && lastTab_->line == mark.line && static_cast<long>(lastTab_->column) < column) {
+    // A tab between an indicator and a nested block collection would make
+    // the collection's indentation ambiguous.
+    return fail("found a tab character that violates indentation", mark);
+  }
   indents_.push_back(indent_);
   indent_ = column;
   if (indents_.size() > kMaxDepth) {
@@ -472,7 +478,9 @@ Status Scanner::fetchTag() {
       YAML_TRY(scanTagUri(false, false, "", start, suffix));
     } else {
       // "!x": the primary handle with a suffix; a lone "!" is non-specific.
-      YAML_TRY(scanTagUri(false, false, std::string_view(handle).substr(1), start, suffix));
+      if (handle.size() > 1 || !isBlankOrEnd(ch())) {
+        YAML_TRY(scanTagUri(false, false, std::string_view(handle).substr(1), start, suffix));
+      }
       handle = "!";
       if (suffix.empty()) {
         handle.clear();
@@ -660,7 +668,15 @@ Status Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
     char32_t c = ch();
     if (isBlank(c)) {
       if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent) {
-        return fail("found a tab character that violates indentation", start);
+        // Only a line with content has an indentation to violate.
+        std::size_t k = 1;
+        for (;; ++k) {
+          YAML_TRY(cache(k + 1));
+          if (!isBlank(ch(k))) break;
+        }
+        if (!isBreakOrEnd(ch(k))) {
+          return fail("found a tab character that violates indentation", start);
+        }
       }
       if (!gap.leadingBlanks) appendUtf8(gap.whitespaces, c);
       advance();
@@ -702,26 +718,37 @@ void Scanner::Gap::flush(std::string& text) {
 }
 
 Status Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end) {
+  // With `indent` < 0 the indentation is not known yet: it becomes that of
+  // the first line with content, but at least one more than the parent's.
+  long minimum = indent_ + 1;
   long maxIndent = 0;
   end = mark_;
   for (;;) {
     for (;;) {
       YAML_TRY(cache(1));
-      if (!((indent == 0 || static_cast<long>(mark_.column) < indent) && ch() == ' ')) break;
+      if (!((indent < 0 || static_cast<long>(mark_.column) < indent) && ch() == ' ')) break;
       advance();
     }
-    maxIndent = std::max(maxIndent, static_cast<long>(mark_.column));
-    if ((indent == 0 || static_cast<long>(mark_.column) < indent) && ch() == '\t') {
-      return fail("found a tab character where an indentation space is expected", start);
+    long column = static_cast<long>(mark_.column);
+    maxIndent = std::max(maxIndent, column);
+    if (ch() == '\t') {
+      if (indent >= 0 && column < indent) {
+        return fail("found a tab character where an indentation space is expected", start);
+      }
+      if (indent < 0) {
+        // A tab after the indentation is content.
+        if (column < minimum) {
+          return fail("found a tab character where an indentation space is expected", start);
+        }
+        indent = column;
+      }
     }
     if (!isBreak(ch())) break;
     YAML_TRY(cache(2));
     readLine(breaks);
     end = mark_;
   }
-  if (indent == 0) {
-    indent = std::max({maxIndent, indent_ + 1, 1L});
-  }
+  if (indent < 0) indent = std::max(maxIndent, minimum);
   return Status::success();
 }
 
@@ -771,7 +798,7 @@ Status Scanner::scanBlockScalar(bool literal) {
     advanceLine();
   }
   Mark end = mark_;
-  long indent = 0;
+  long indent = -1;
   if (increment != 0) indent = indent_ >= 0 ? indent_ + increment : increment;
   std::string text;
   std::string leadingBreak;
@@ -803,7 +830,11 @@ Status Scanner::scanBlockScalar(bool literal) {
       readChar(text);
     }
     end = mark_;
-    if (reader_.pastEnd(mark_.index)) break;
+    if (reader_.pastEnd(mark_.index)) {
+      // The last line ends with the input.
+      leadingBreak = "\n";
+      break;
+    }
     YAML_TRY(cache(2));
     readLine(leadingBreak);
     YAML_TRY(scanBlockScalarBreaks(indent, trailingBreaks, start, end));

@@ -121,7 +121,8 @@ class Scanner {
   bool simpleKeyAllowed_ = false;
   std::vector<SimpleKey> simpleKeys_;
   std::size_t flowLevel_ = 0;
-  bool lastWasJsonNode_ = false;  // a ':' right after it is a value indicator
+  bool lastWasJsonNode_ = false;
+  std::optional<Mark> lastTab_;  // the last tab skipped between block tokens  // a ':' right after it is a value indicator
   std::optional<Error> error_;
 };
 
