@@ -4,7 +4,9 @@
 // of driver -> launcher.exe -> child.exe (the child exits at once) against
 // driver -> child.exe directly, and prints both medians and their ratio,
 // the launcher's peak working set, and the size of launcher.exe with the
-// DLLs it imports (from its PE import table).
+// DLLs it imports (from its PE import table). The working set is read from
+// the launcher's process handle while it waits for a child that stays a
+// moment, and once more after it ended (Wine reports nothing then).
 //
 //   launchbench [--runs N] [--launcher PATH] [--child PATH]
 //
@@ -151,7 +153,6 @@ int main() {
   direct.commandLine = quoteArgument(childExe) + LR"( -jar "" "" "" "")";
 
   std::vector<double> launcherMs, directMs;
-  std::vector<double> launcherPeak, childPeak;
   const int warmup = 3;
   for (int i = 0; i < runs + warmup; ++i) {
     RunResult a = launcher::e2e::runProgram(viaLauncher);
@@ -165,8 +166,19 @@ int main() {
     if (i < warmup) continue;
     launcherMs.push_back(a.elapsedMs);
     directMs.push_back(b.elapsedMs);
-    launcherPeak.push_back(static_cast<double>(a.peakWorkingSet));
-    childPeak.push_back(static_cast<double>(b.peakWorkingSet));
+  }
+
+  // Memory, in separate runs: the child stays a moment so that the
+  // launcher's counters can be read while it waits (Wine reports none for a
+  // process that has ended).
+  std::vector<double> launcherPeak, childPeak;
+  for (RunSpec* spec : {&viaLauncher, &direct}) {
+    spec->environment->push_back(L"STANDIN_SLEEP_MS=300");
+    spec->sampleMemoryMs = 10;
+  }
+  for (int i = 0; i < 5; ++i) {
+    launcherPeak.push_back(static_cast<double>(launcher::e2e::runProgram(viaLauncher).peakWorkingSet));
+    childPeak.push_back(static_cast<double>(launcher::e2e::runProgram(direct).peakWorkingSet));
   }
   DeleteFileW(conf.c_str());
   RemoveDirectoryW(dir.c_str());
@@ -177,7 +189,8 @@ int main() {
   std::printf("median driver -> child directly:    %8.2f ms\n", d);
   std::printf("ratio launcher/direct:              %8.2f\n", l / d);
   std::printf("median extra per launch:            %8.2f ms\n", l - d);
-  std::printf("launcher peak working set: median %.0f KiB, max %.0f KiB (child alone: median %.0f KiB)\n",
+  std::printf("launcher peak working set (5 runs): median %.0f KiB, max %.0f KiB"
+              " (child alone: median %.0f KiB)\n",
               median(launcherPeak) / 1024,
               *std::max_element(launcherPeak.begin(), launcherPeak.end()) / 1024,
               median(childPeak) / 1024);

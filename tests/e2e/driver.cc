@@ -6,6 +6,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <memory>
@@ -159,6 +160,13 @@ class HandleList {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// Raises `peak` to the process's peak working set, where it can be read.
+void readPeakWorkingSet(HANDLE process, std::size_t& peak) {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(process, &pmc, sizeof pmc)) peak = std::max(peak, pmc.PeakWorkingSetSize);
+}
+
 }  // namespace
 
 std::vector<std::wstring> currentEnvironment() {
@@ -254,7 +262,13 @@ RunResult runProgram(const RunSpec& spec) {
     double now = nowMs();
     double until = exited ? drainUntil : deadline;
     DWORD wait = now >= until ? 0 : static_cast<DWORD>(until - now) + 1;
+    bool sampling = !exited && spec.sampleMemoryMs != 0 && spec.sampleMemoryMs < wait;
+    if (sampling) wait = spec.sampleMemoryMs;
     DWORD r = WaitForMultipleObjects(n, waits, FALSE, wait);
+    if (sampling && r == WAIT_TIMEOUT) {
+      readPeakWorkingSet(process.get(), result.peakWorkingSet);
+      continue;
+    }
     if (r >= WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + n) {
       Capture* owner = owners[r - WAIT_OBJECT_0];
       if (owner != nullptr) {
@@ -287,11 +301,7 @@ RunResult runProgram(const RunSpec& spec) {
 
   DWORD code = 0;
   if (GetExitCodeProcess(process.get(), &code)) result.exitCode = code;
-  PROCESS_MEMORY_COUNTERS pmc{};
-  pmc.cb = sizeof pmc;
-  if (GetProcessMemoryInfo(process.get(), &pmc, sizeof pmc)) {
-    result.peakWorkingSet = pmc.PeakWorkingSetSize;
-  }
+  readPeakWorkingSet(process.get(), result.peakWorkingSet);
   return result;
 }
 

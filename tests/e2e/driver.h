@@ -24,6 +24,10 @@ struct RunSpec {
   // the two capture pipes.
   bool nullStdHandles = false;
   DWORD timeoutMs = 60000;  // the program is killed when it runs longer
+  // When non-zero, the memory counters are also read every this many
+  // milliseconds while the program runs (some systems, Wine among them,
+  // report nothing for a process that has ended).
+  DWORD sampleMemoryMs = 0;
 };
 
 struct RunResult {
@@ -36,7 +40,7 @@ struct RunResult {
   std::uint32_t exitCode = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
-  std::size_t peakWorkingSet = 0;  // bytes, read after the process ended
+  std::size_t peakWorkingSet = 0;  // bytes, the highest value read
   double elapsedMs = 0;            // CreateProcessW until the process ended
 };
 
