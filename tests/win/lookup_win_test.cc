@@ -1,0 +1,149 @@
+// The program lookup against real files.
+#include <gtest/gtest.h>
+
+#include "start/lookup.h"
+#include "start/system_win.h"
+#include "win/scratch_dir.h"
+
+namespace launcher {
+namespace {
+
+using Outcome = LookupResult::Outcome;
+using testing::CurrentDirectory;
+using testing::ScratchDir;
+using testing::ScopedVariable;
+
+class RealLookup : public ::testing::Test {
+ protected:
+  RealLookup() {
+    scratch.dir("bin");
+    scratch.dir("other");
+    scratch.dir("cwd");
+  }
+  LookupResult look(const std::string& program, LookupEnvironment env = {}) {
+    return lookupProgram(program, env, files);
+  }
+  ScratchDir scratch;
+  WindowsProgramFiles files;
+};
+
+TEST_F(RealLookup, FileKinds) {
+  scratch.file("bin\\a.exe");
+  EXPECT_EQ(files.kind(scratch / "bin\\a.exe"), PathKind::File);
+  EXPECT_EQ(files.kind(scratch / "bin"), PathKind::Directory);
+  EXPECT_EQ(files.kind(scratch / "bin\\missing.exe"), PathKind::Missing);
+  EXPECT_EQ(files.kind(scratch / "bin\\a.exe\\below"), PathKind::Missing);
+  EXPECT_EQ(files.kind(""), PathKind::Missing);
+  EXPECT_EQ(files.kind(std::string("a\0b", 3)), PathKind::Missing);
+}
+
+TEST_F(RealLookup, SameFile) {
+  scratch.file("bin\\a.exe");
+  scratch.file("other\\a.exe");
+  CurrentDirectory cd(scratch / "bin");
+  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", "a.exe"));
+  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\..\\bin\\a.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\a.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "bin\\missing.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\missing.exe", scratch / "bin\\missing.exe"));
+}
+
+TEST_F(RealLookup, PathForms) {
+  scratch.file("bin\\javaw.com");
+  scratch.file("bin\\javaw.exe");
+  scratch.file("bin\\javaw");
+  scratch.file("bin\\only.exe");
+  scratch.dir("bin\\dir.com");
+  scratch.file("bin\\dir.exe");
+  // With its extension the file itself; without, .com before .exe and never
+  // the text itself.
+  EXPECT_EQ(look(scratch / "bin\\javaw.exe").path, scratch / "bin\\javaw.exe");
+  EXPECT_EQ(look(scratch / "bin\\javaw").path, scratch / "bin\\javaw.com");
+  EXPECT_EQ(look(scratch / "bin\\only").path, scratch / "bin\\only.exe");
+  // A directory of a candidate's name is passed over.
+  EXPECT_EQ(look(scratch / "bin\\dir").path, scratch / "bin\\dir.exe");
+  // PATHEXT decides the list; a lone ';' leaves only the exact name.
+  EXPECT_EQ(look(scratch / "bin\\javaw", {"EXE;.Bat", std::nullopt, false}).path, scratch / "bin\\javaw.exe");
+  EXPECT_EQ(look(scratch / "bin\\javaw", {";", std::nullopt, false}).path, scratch / "bin\\javaw");
+  EXPECT_EQ(look(scratch / "bin\\nothing").outcome, Outcome::NotFound);
+
+  // A relative path is resolved against the current directory and accepted.
+  CurrentDirectory cd(scratch.path());
+  const LookupResult relative = look(".\\bin\\only.exe");
+  EXPECT_EQ(relative.outcome, Outcome::Found);
+  EXPECT_EQ(relative.path, ".\\bin\\only.exe");
+}
+
+TEST_F(RealLookup, BareNameOnTheSearchPath) {
+  scratch.file("other\\javaw.exe");
+  scratch.file("bin\\javaw.exe");
+  const std::string path = scratch / "missing" + ";" + scratch / "bin" + ";" + scratch / "other";
+  CurrentDirectory cd(scratch / "cwd");
+  const LookupResult r = look("javaw", {std::nullopt, path, false});
+  EXPECT_EQ(r.outcome, Outcome::Found);
+  EXPECT_EQ(r.path, scratch / "bin\\javaw.exe");
+}
+
+TEST_F(RealLookup, CurrentDirectoryRefusal) {
+  scratch.file("cwd\\tool.exe");
+  scratch.file("bin\\tool.exe");
+  scratch.file("cwd\\here.exe");
+  CurrentDirectory cd(scratch / "cwd");
+  const std::string path = scratch / "bin";
+  // Found in the current directory and, as another file, on the path.
+  EXPECT_EQ(look("tool", {std::nullopt, path, false}).outcome, Outcome::Refused);
+  EXPECT_EQ(look("here", {std::nullopt, path, false}).outcome, Outcome::Refused);
+  // The current directory is also on the search path: the same file.
+  const LookupResult same = look("here", {std::nullopt, scratch / "cwd", false});
+  EXPECT_EQ(same.outcome, Outcome::Found);
+  EXPECT_EQ(same.path, scratch / "cwd\\here.exe");
+  // Without the current-directory stage, the path's program is taken.
+  const LookupResult skipped = look("tool", {std::nullopt, path, true});
+  EXPECT_EQ(skipped.outcome, Outcome::Found);
+  EXPECT_EQ(skipped.path, scratch / "bin\\tool.exe");
+  EXPECT_EQ(look("here", {std::nullopt, path, true}).outcome, Outcome::NotFound);
+}
+
+TEST_F(RealLookup, EnvironmentVariablesAreRead) {
+  {
+    ScopedVariable pathExt("PATHEXT", ".EXE");
+    ScopedVariable path("Path", "C:\\a;C:\\b");
+    ScopedVariable noCwd("NoDefaultCurrentDirectoryInExePath", "");
+    const LookupEnvironment env = lookupEnvironment();
+    EXPECT_EQ(env.pathExt, ".EXE");
+    EXPECT_EQ(env.path, "C:\\a;C:\\b");
+    EXPECT_TRUE(env.noDefaultCurrentDirectory);  // exists, although empty
+  }
+  {
+    ScopedVariable pathExt("PATHEXT", nullptr);
+    ScopedVariable noCwd("NODEFAULTCURRENTDIRECTORYINEXEPATH", nullptr);
+    const LookupEnvironment env = lookupEnvironment();
+    EXPECT_EQ(env.pathExt, std::nullopt);
+    EXPECT_FALSE(env.noDefaultCurrentDirectory);
+  }
+}
+
+TEST(EnvironmentVariable, UnsetEmptyAndLong) {
+  ScopedVariable empty("LAUNCH_TEST_EMPTY", "");
+  ScopedVariable unset("LAUNCH_TEST_UNSET", nullptr);
+  const std::string longValue(5000, 'v');
+  ScopedVariable big("LAUNCH_TEST_LONG", longValue.c_str());
+  ScopedVariable wide("LAUNCH_TEST_WIDE", "\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_EQ(environmentVariable("LAUNCH_TEST_EMPTY"), std::string());
+  EXPECT_EQ(environmentVariable("launch_test_empty"), std::string());
+  EXPECT_EQ(environmentVariable("LAUNCH_TEST_UNSET"), std::nullopt);
+  EXPECT_EQ(environmentVariable("LAUNCH_TEST_LONG"), longValue);
+  EXPECT_EQ(environmentVariable("LAUNCH_TEST_WIDE"), "\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+TEST(EnvironmentEntries, BlockOrderAndFold) {
+  ScopedVariable a("LAUNCH_TEST_ENTRY", "a=b");
+  const std::vector<std::string> entries = environmentEntries();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "LAUNCH_TEST_ENTRY=a=b"), entries.end());
+  EXPECT_EQ(foldEnvironmentName("Path"), "PATH");
+  EXPECT_EQ(foldEnvironmentName("=c:"), "=C:");
+  EXPECT_EQ(foldEnvironmentName("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89");
+}
+
+}  // namespace
+}  // namespace launcher
