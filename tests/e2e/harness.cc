@@ -219,7 +219,18 @@ Observed runCase(const Case& c) {
   o.confPath = o.appDir + "\\" + c.confName;
   std::error_code ec;
   fs::create_directories(fsPath(o.appDir), ec);
-  if (c.config) writeFile(o.confPath, o.expand(*c.config));
+  if (c.config) {
+    std::string text = o.expand(*c.config);
+    if (c.configUtf16) {
+      std::wstring wide = widen(text);
+      text = "\xFF\xFE";
+      for (wchar_t ch : wide) {
+        text.push_back(static_cast<char>(ch & 0xFF));
+        text.push_back(static_cast<char>((ch >> 8) & 0xFF));
+      }
+    }
+    writeFile(o.confPath, text);
+  }
   for (const auto& [path, content] : c.files) writeFile(o.appDir + "\\" + path, o.expand(content));
   for (const std::string& copy : c.childCopies) {
     fs::path dst = fsPath(o.appDir + "\\" + o.expand(copy));

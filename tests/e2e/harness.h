@@ -50,6 +50,7 @@ struct Case {
   // is nullopt. Files are (path under {APP}, content); childCopies are paths
   // under {APP} where child.exe is copied (folders are made as needed).
   std::optional<std::string> config;
+  bool configUtf16 = false;  // written as UTF-16LE with byte-order mark
   std::string confName = "launcher.yaml";
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> childCopies;

@@ -169,6 +169,30 @@ run {APP}\Program Files\Java\bin\javaw.exe [-Xmx512m -Dapp.mode=desk -jar C:\App
   runCases({c});
 }
 
+TEST_F(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
+  // Program path and arguments outside ASCII, including a character beyond
+  // the Basic Multilingual Plane, from a UTF-8 and from a UTF-16 file.
+  const std::string dir = "J\xC3\xA4v\xC3\xA4 \xF0\x9F\x98\x80";
+  const std::string word = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  Case c;
+  c.name = "non-ASCII program and arguments";
+  c.childCopies = {dir + "\\bin\\javaw.exe"};
+  c.config = "tavoApplication:\n  javaExecutable: '{APP}\\" + dir + "\\bin\\javaw.exe'\n" +
+             "  applicationArguments: [" + word + ", '\xC3\xA9 \xC3\xA8']\n";
+  c.stdoutBytes = "read conf {CONF}\nrun {APP}\\" + dir + "\\bin\\javaw.exe [-jar     " + word +
+                  " \xC3\xA9 \xC3\xA8]";
+  c.childCommandLine =
+      "\"{APP}\\" + dir + "\\bin\\javaw.exe\"" + kEmptyArgs + " " + word + " \"\xC3\xA9 \xC3\xA8\"";
+  c.childArgv = std::vector<std::string>{"{APP}\\" + dir + "\\bin\\javaw.exe", "-jar", "", "", "",
+                                         "", word, "\xC3\xA9 \xC3\xA8"};
+  c.exitCode = 0;
+  std::vector<Case> cases = {c};
+  c.name = "the same from a UTF-16 configuration file";
+  c.configUtf16 = true;
+  cases.push_back(c);
+  runCases(cases);
+}
+
 TEST_F(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
   std::vector<Case> cases;
   for (std::uint32_t code : {0u, 1u, 3u, 0x80000000u, 0xFFFFFFFFu, 0xC0000005u}) {
