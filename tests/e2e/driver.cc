@@ -228,16 +228,26 @@ RunResult runProgram(const RunSpec& spec) {
   if (spec.environment) block = environmentBlock(*spec.environment);
   std::wstring line = spec.commandLine;
   line.push_back(L'\0');
+  // The program runs in a job, so that ending a run over its time limit
+  // also ends whatever the program started, and nothing outlives the run.
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  if (job) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
   PROCESS_INFORMATION pi{};
   double t0 = nowMs();
-  if (!CreateProcessW(spec.program.c_str(), line.data(), nullptr, nullptr, inherit, flags,
-                      spec.environment ? block.data() : nullptr,
+  if (!CreateProcessW(spec.program.c_str(), line.data(), nullptr, nullptr, inherit,
+                      flags | CREATE_SUSPENDED, spec.environment ? block.data() : nullptr,
                       spec.currentDirectory.empty() ? nullptr : spec.currentDirectory.c_str(),
                       &si.StartupInfo, &pi)) {
     result.startError = lastErrorText("CreateProcessW");
     return result;
   }
   result.started = true;
+  if (job && !AssignProcessToJobObject(job.get(), pi.hProcess)) job.reset();
+  ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
   Handle process(pi.hProcess);
   // Only the program holds the write ends now, so the pipes end with it.
@@ -286,7 +296,7 @@ RunResult runProgram(const RunSpec& spec) {
     if (!exited) {
       // Over the time limit (or the wait broke): kill it, then drain briefly.
       result.timedOut = r == WAIT_TIMEOUT;
-      TerminateProcess(process.get(), 0xDEADu);
+      if (!job || !TerminateJobObject(job.get(), 0xDEADu)) TerminateProcess(process.get(), 0xDEADu);
       WaitForSingleObject(process.get(), 5000);
       exited = true;
       result.elapsedMs = nowMs() - t0;

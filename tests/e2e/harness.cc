@@ -212,7 +212,9 @@ std::string Observed::expand(const std::string& text) const {
   return out;
 }
 
-Observed runCase(const Case& c) {
+Observed runCase(const Case& c) { return runCaseWithTimeLimit(c, RunSpec().timeoutMs); }
+
+Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   Observed o;
   o.caseDir = freshFolder(c.name);
   o.appDir = o.caseDir + "\\app";
@@ -257,6 +259,7 @@ Observed runCase(const Case& c) {
   spec.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
   spec.currentDirectory = widen(o.expand(c.cwd));
   spec.nullStdHandles = c.nullStdHandles;
+  spec.timeoutMs = timeoutMs;
   spec.environment.emplace();
   for (const std::string& e : env) spec.environment->push_back(widen(e));
   o.launcherEnv = env;

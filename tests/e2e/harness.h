@@ -105,6 +105,8 @@ struct Observed {
 
 // Lays the case out in a fresh folder and runs the launcher.
 Observed runCase(const Case& c);
+// The same with a time limit other than the default 60 s.
+Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs);
 // Checks every expectation of the case (GoogleTest assertions).
 void checkCase(const Case& c, const Observed& o);
 // Both, for each case of a table, each under its name.

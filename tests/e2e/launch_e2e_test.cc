@@ -350,5 +350,24 @@ TEST_F(LaunchE2E, ProgramLookup) {
   runCases(cases);
 }
 
+TEST_F(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
+  // The launcher waits for a child that hangs: both go at the time limit,
+  // and the output pipes the child holds close with it.
+  Case c;
+  c.name = "hanging child";
+  c.config = kChildOnly;
+  Observed o;
+  {
+    Case run = c;
+    run.extraEnv = {"STANDIN_SLEEP_MS=60000"};
+    o = runCaseWithTimeLimit(run, 2000);
+  }
+  ASSERT_TRUE(o.run.started);
+  EXPECT_TRUE(o.run.timedOut);
+  EXPECT_FALSE(o.run.pipesLeftOpen);
+  EXPECT_LT(o.run.elapsedMs, 30000.0);
+  EXPECT_TRUE(o.child.has_value()) << "the child never started";
+}
+
 }  // namespace
 }  // namespace launcher::e2e
