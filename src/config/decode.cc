@@ -1,0 +1,470 @@
+#include "config/decode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "config/quote.h"
+#include "config/yaml/resolve.h"
+
+namespace launcher {
+namespace {
+
+using yaml::Node;
+using yaml::NodeKind;
+using yaml::NodeTree;
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// The outcome of reading a value into a member.
+enum class Got { Value, None, Fatal };
+
+enum class Rec : std::uint8_t { Root, Update, App };
+enum class Member : std::uint8_t { Text, Flag, List, Section };
+
+struct Field {
+  std::string_view key;
+  Member kind;
+  Rec section;                // the record a Section member holds
+  void* (*get)(AppConf& c);   // the member's storage (not for sections)
+};
+
+constexpr Field kRootFields[] = {
+    {"baseDir", Member::Text, Rec::Root, [](AppConf& c) -> void* { return &c.BaseDir; }},
+    {"update", Member::Section, Rec::Update, nullptr},
+    {"tavoApplication", Member::Section, Rec::App, nullptr},
+};
+constexpr Field kUpdateFields[] = {
+    {"rollUpdate", Member::Flag, Rec::Root,
+     [](AppConf& c) -> void* { return &c.Update.RollUpdate; }},
+    {"cleanAfterUpdate", Member::Flag, Rec::Root,
+     [](AppConf& c) -> void* { return &c.Update.CleanAfterUpdate; }},
+};
+constexpr Field kAppFields[] = {
+    {"javaExecutable", Member::Text, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.JavaExecutable; }},
+    {"jvmOpts", Member::List, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.JvmOpts; }},
+    {"platformBootstrap", Member::Text, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.PlatformBootstrap; }},
+    {"platformUpdateUrl", Member::Text, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.PlatformUpdateUrl; }},
+    {"applicationUpdateUrl", Member::Text, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.ApplicationUpdateUrl; }},
+    {"applicationArguments", Member::List, Rec::Root,
+     [](AppConf& c) -> void* { return &c.TavoApplication.ApplicationArguments; }},
+};
+
+std::span<const Field> fieldsOf(Rec r) {
+  switch (r) {
+    case Rec::Root: return kRootFields;
+    case Rec::Update: return kUpdateFields;
+    case Rec::App: return kAppFields;
+  }
+  return {};
+}
+
+std::string_view recordName(Rec r) {
+  switch (r) {
+    case Rec::Root: return "AppConf";
+    case Rec::Update: return "UpdateSection";
+    case Rec::App: return "TavoApplicationSection";
+  }
+  return {};
+}
+
+// The share of aliased reads allowed among all reads so far.
+double allowedAliasShare(std::uint64_t reads) {
+  constexpr double kLow = 400000, kHigh = 4000000;
+  if (reads <= kLow) return 0.99;
+  if (reads >= kHigh) return 0.10;
+  return 0.99 - 0.89 * ((double(reads) - kLow) / (kHigh - kLow));
+}
+
+bool isMergeKey(const NodeTree& t, const Node& key) {
+  if (key.kind != NodeKind::Scalar || key.value != "<<") return false;
+  const std::string& tag = t.tagOf(key);
+  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
+}
+
+constexpr std::string_view kMergeError = "yaml: map merge requires map or sequence of maps as the value";
+
+// Reads the tree into the record. Nothing here recurses: mappings that fill
+// a record (the root, the sections and every mapping merged into them) are
+// worked through on an explicit stack; all other values are read in place.
+class Decoder {
+ public:
+  Decoder(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {}
+
+  Status run() {
+    if (!t_.hasDocument) return Status::success();
+    // The document itself counts as one node read.
+    if (!count() || !startRecord(t_.root, Rec::Root)) return *fatal_;
+    while (!stack_.empty()) {
+      if (!step()) return *fatal_;
+    }
+    if (errors_.empty()) return Status::success();
+    std::string text = "yaml: unmarshal errors:";
+    for (const std::string& line : errors_) text.append("\n  ").append(line);
+    if (unlisted_ > 0) {
+      text.append("\n  (").append(std::to_string(unlisted_)).append(" more errors not listed)");
+    }
+    return Error(std::move(text));
+  }
+
+ private:
+  // A mapping being read into a record, or a merge list whose entries are
+  // being applied from the last to the first.
+  struct Frame {
+    bool mergeList;
+    Rec rec;
+    std::uint32_t node;
+    std::uint32_t next;   // mapping: index of the next key; merge list: entries left
+    std::uint32_t alias;  // the alias through which the mapping was reached, or kNone
+    std::uint32_t done;   // members already set from this mapping, one bit each
+  };
+
+  struct Entered {
+    std::uint32_t node = kNone;   // the node to read (an alias's target)
+    std::uint32_t alias = kNone;  // the alias followed, if any
+  };
+
+  bool fail(std::string text) {
+    fatal_ = Error(std::move(text));
+    return false;
+  }
+
+  // Counts one node read and applies the aliasing limit.
+  bool count() {
+    ++reads_;
+    if (aliasDepth_ > 0) ++aliasedReads_;
+    if (aliasedReads_ > 100 && reads_ > 1000 &&
+        double(aliasedReads_) / double(reads_) > allowedAliasShare(reads_)) {
+      return fail("yaml: document contains excessive aliasing");
+    }
+    return true;
+  }
+
+  // Starts reading node `idx`: counts it and, for an alias, follows it to
+  // its node, which then counts as aliased until leave().
+  bool enter(std::uint32_t idx, Entered& e) {
+    if (!count()) return false;
+    const Node& n = t_.at(idx);
+    if (n.kind != NodeKind::Alias) {
+      e = {idx, kNone};
+      return true;
+    }
+    if (active_[idx]) return fail("yaml: anchor '" + n.value + "' value contains itself");
+    active_[idx] = 1;
+    ++aliasDepth_;
+    e = {n.first, idx};
+    return count();
+  }
+
+  void leave(const Entered& e) {
+    if (e.alias == kNone) return;
+    active_[e.alias] = 0;
+    --aliasDepth_;
+  }
+
+  void addError(std::string line) {
+    if (errors_.size() < kMaxValueErrorLines) {
+      errors_.push_back(std::move(line));
+    } else {
+      ++unlisted_;
+    }
+  }
+
+  void typeError(const Node& n, std::string_view type) {
+    if (errors_.size() >= kMaxValueErrorLines) {
+      ++unlisted_;
+      return;
+    }
+    std::string_view tag = yaml::nodeTag(t_, n);
+    std::string line = "line " + std::to_string(n.line) + ": cannot unmarshal ";
+    line += tag;
+    if (tag != yaml::kSeqTag && tag != yaml::kMapTag) {
+      line += " `";
+      if (n.value.size() > 10) {
+        line.append(n.value, 0, 7).append("...");
+      } else {
+        line += n.value;
+      }
+      line += '`';
+    }
+    line.append(" into ").append(type);
+    addError(std::move(line));
+  }
+
+  // Compares the keys of mapping `idx` pairwise. Every pair of keys of the
+  // same kind with the same text gives one error line, ordered by the
+  // earlier key and then by the later one. Returns true when there was any;
+  // such a mapping is not read further. The result is kept, so a mapping
+  // reached many times through aliases is compared only once.
+  bool duplicateKeys(std::uint32_t idx) {
+    auto cached = duplicates_.find(idx);
+    if (cached != duplicates_.end()) {
+      for (const std::string& line : cached->second.lines) addError(line);
+      unlisted_ += cached->second.total - cached->second.lines.size();
+      return cached->second.total > 0;
+    }
+    Duplicates& d = duplicates_[idx];
+    const Node& m = t_.at(idx);
+    auto kids = t_.childrenOf(m);
+    std::uint32_t keys = m.count / 2;
+    auto key = [&](std::uint32_t i) -> const Node& { return t_.at(kids[2 * i]); };
+    // Keys sorted by kind and text, file order kept among equal keys: equal
+    // keys form runs.
+    std::vector<std::uint32_t> sorted(keys);
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const Node& x = key(a);
+      const Node& y = key(b);
+      return x.kind != y.kind ? x.kind < y.kind : x.value < y.value;
+    });
+    std::vector<std::uint32_t> pos(keys);  // where each key stands in `sorted`
+    std::vector<std::uint32_t> runEnd(keys);
+    for (std::uint32_t s = 0; s < keys;) {
+      std::uint32_t e = s + 1;
+      while (e < keys && key(sorted[e]).kind == key(sorted[s]).kind &&
+             key(sorted[e]).value == key(sorted[s]).value) {
+        ++e;
+      }
+      std::uint64_t n = e - s;
+      d.total += n * (n - 1) / 2;
+      for (std::uint32_t k = s; k < e; ++k) pos[sorted[k]] = k, runEnd[sorted[k]] = e;
+      s = e;
+    }
+    if (d.total == 0) return false;
+    std::size_t room = kMaxValueErrorLines - std::min(kMaxValueErrorLines, errors_.size());
+    for (std::uint32_t i = 0; i < keys && d.lines.size() < room; ++i) {
+      const Node& earlier = key(i);
+      for (std::uint32_t k = pos[i] + 1; k < runEnd[i] && d.lines.size() < room; ++k) {
+        const Node& later = key(sorted[k]);
+        d.lines.push_back("line " + std::to_string(later.line) + ": mapping key " +
+                          quote(later.value) + " already defined at line " +
+                          std::to_string(earlier.line));
+      }
+    }
+    for (const std::string& line : d.lines) addError(line);
+    unlisted_ += d.total - d.lines.size();
+    return true;
+  }
+
+  // Reads node `idx` for a member of type `type`, following an alias: a
+  // scalar is resolved and handed to `scalar`, a sequence to `sequence`
+  // (nullptr: a value error, as for a mapping).
+  template <class OnScalar, class OnSequence>
+  Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
+    Entered e;
+    if (!enter(idx, e)) return Got::Fatal;
+    const Node& n = t_.at(e.node);
+    Got got = Got::None;
+    if (n.kind == NodeKind::Scalar) {
+      auto r = yaml::resolveScalar(t_, n);
+      if (!r) return fail(r.takeError().text), Got::Fatal;
+      got = scalar(n, *r);
+    } else if constexpr (!std::is_null_pointer_v<OnSequence>) {
+      if (n.kind == NodeKind::Sequence) {
+        got = sequence(n);
+      } else if (!duplicateKeys(e.node)) {
+        typeError(n, type);
+      }
+    } else if (n.kind == NodeKind::Sequence || !duplicateKeys(e.node)) {
+      typeError(n, type);
+    }
+    leave(e);
+    return got;
+  }
+
+  // A text member, a list item or a key.
+  Got text(std::uint32_t idx, std::string& out) {
+    return read(
+        idx, "string",
+        [&](const Node& n, yaml::ScalarValue& r) {
+          if (r.isNull) return Got::None;
+          out = r.decoded ? std::move(*r.decoded) : n.value;
+          return Got::Value;
+        },
+        nullptr);
+  }
+
+  Got flag(std::uint32_t idx, bool& out) {
+    static constexpr std::string_view kYes[] = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
+    static constexpr std::string_view kNo[] = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
+    auto isIn = [](const auto& words, std::string_view w) {
+      return std::find(std::begin(words), std::end(words), w) != std::end(words);
+    };
+    return read(
+        idx, "bool",
+        [&](const Node& n, const yaml::ScalarValue& r) {
+          std::string_view word = r.decoded ? std::string_view(*r.decoded) : n.value;
+          if (r.isBool) {
+            out = r.boolValue;
+          } else if (r.isText && isIn(kYes, word)) {
+            out = true;
+          } else if (r.isText && isIn(kNo, word)) {
+            out = false;
+          } else {
+            if (!r.isNull) typeError(n, "bool");
+            return Got::None;
+          }
+          return Got::Value;
+        },
+        nullptr);
+  }
+
+  Got list(std::uint32_t idx, std::vector<std::string>& out) {
+    return read(
+        idx, "[]string",
+        [&](const Node& n, const yaml::ScalarValue& r) {
+          if (!r.isNull) {
+            typeError(n, "[]string");
+            return Got::None;
+          }
+          out.clear();
+          return Got::Value;
+        },
+        [&](const Node& n) {
+          std::vector<std::string> items;
+          for (std::uint32_t child : t_.childrenOf(n)) {
+            std::string item;
+            Got g = text(child, item);
+            if (g == Got::Fatal) return Got::Fatal;
+            if (g == Got::Value) items.push_back(std::move(item));
+          }
+          out = std::move(items);
+          return Got::Value;
+        });
+  }
+
+  // Starts reading node `idx` into record `rec`: a mapping is pushed to be
+  // worked through; a null leaves the record as it is; anything else is a
+  // value error.
+  bool startRecord(std::uint32_t idx, Rec rec) {
+    Entered e;
+    if (!enter(idx, e)) return false;
+    const Node& n = t_.at(e.node);
+    if (n.kind == NodeKind::Mapping) {
+      if (duplicateKeys(e.node)) {
+        leave(e);
+      } else {
+        stack_.push_back({false, rec, e.node, 0, e.alias, 0});
+      }
+      return true;
+    }
+    if (n.kind == NodeKind::Scalar) {
+      auto r = yaml::resolveScalar(t_, n);
+      if (!r) return fail(r.takeError().text);
+      if (!r->isNull) typeError(n, recordName(rec));
+    } else {
+      typeError(n, recordName(rec));
+    }
+    leave(e);
+    return true;
+  }
+
+  // Applies the value of a merge key to record `rec`.
+  bool merge(std::uint32_t idx, Rec rec) {
+    const Node& v = t_.at(idx);
+    switch (v.kind) {
+      case NodeKind::Mapping:
+        return startRecord(idx, rec);
+      case NodeKind::Alias:
+        if (t_.at(v.first).kind != NodeKind::Mapping) return fail(std::string(kMergeError));
+        return startRecord(idx, rec);
+      case NodeKind::Sequence:
+        stack_.push_back({true, rec, idx, v.count, kNone, 0});
+        return true;
+      case NodeKind::Scalar:
+        break;
+    }
+    return fail(std::string(kMergeError));
+  }
+
+  // One step of the frame on top of the stack.
+  bool step() {
+    Frame& f = stack_.back();
+    const Node& m = t_.at(f.node);
+    auto kids = t_.childrenOf(m);
+    Rec rec = f.rec;
+    if (f.mergeList) {
+      if (f.next == 0) {
+        stack_.pop_back();
+        return true;
+      }
+      std::uint32_t entry = kids[--f.next];
+      const Node& en = t_.at(entry);
+      const Node& target = en.kind == NodeKind::Alias ? t_.at(en.first) : en;
+      if (target.kind != NodeKind::Mapping) return fail(std::string(kMergeError));
+      return startRecord(entry, rec);
+    }
+    if (f.next >= m.count) {
+      leave({f.node, f.alias});
+      stack_.pop_back();
+      return true;
+    }
+    std::uint32_t k = kids[f.next];
+    std::uint32_t v = kids[f.next + 1];
+    f.next += 2;
+    const Node& keyNode = t_.at(k);
+    if (isMergeKey(t_, keyNode)) return merge(v, rec);
+    std::string name;
+    Got g = text(k, name);
+    if (g != Got::Value) return g != Got::Fatal;
+    auto fields = fieldsOf(rec);
+    auto it = std::find_if(fields.begin(), fields.end(),
+                           [&](const Field& fd) { return fd.key == name; });
+    if (it == fields.end()) return true;  // an unknown key: its value is not read
+    std::uint32_t bit = 1u << (it - fields.begin());
+    if (f.done & bit) {
+      addError("line " + std::to_string(keyNode.line) + ": field " + name +
+               " already set in type " + std::string(recordName(rec)));
+      return true;
+    }
+    f.done |= bit;
+    switch (it->kind) {
+      case Member::Text:
+        return text(v, *static_cast<std::string*>(it->get(conf_))) != Got::Fatal;
+      case Member::Flag:
+        return flag(v, *static_cast<bool*>(it->get(conf_))) != Got::Fatal;
+      case Member::List:
+        return list(v, *static_cast<std::vector<std::string>*>(it->get(conf_))) != Got::Fatal;
+      case Member::Section:
+        return startRecord(v, it->section);
+    }
+    return true;
+  }
+
+  struct Duplicates {
+    std::uint64_t total = 0;         // repeated-key pairs in the mapping
+    std::vector<std::string> lines;  // the first of their error lines
+  };
+
+  const NodeTree& t_;
+  AppConf& conf_;
+  std::vector<char> active_;  // aliases being followed
+  std::vector<Frame> stack_;
+  std::unordered_map<std::uint32_t, Duplicates> duplicates_;
+  std::vector<std::string> errors_;
+  std::uint64_t unlisted_ = 0;
+  std::uint64_t reads_ = 0;
+  std::uint64_t aliasedReads_ = 0;
+  std::uint32_t aliasDepth_ = 0;
+  std::optional<Error> fatal_;
+};
+
+}  // namespace
+
+Status decodeAppConf(const yaml::NodeTree& tree, AppConf& conf) {
+  return Decoder(tree, conf).run();
+}
+
+}  // namespace launcher

@@ -1,0 +1,55 @@
+// The node tree of one YAML document, built from the parser's events.
+//
+// Nodes live in one vector and refer to each other by index: a collection
+// lists its children as a run of indexes in `NodeTree::children`, an alias
+// holds the index of the node it stands for. Nothing in the tree owns
+// another node, so taking it down is flat however deep the document nests.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/yaml/event.h"
+
+namespace launcher::yaml {
+
+enum class NodeKind : std::uint8_t { Scalar, Sequence, Mapping, Alias };
+
+struct Node {
+  NodeKind kind = NodeKind::Scalar;
+  ScalarStyle style = ScalarStyle::Plain;
+  bool flow = false;        // collection written in flow style
+  std::uint32_t tag = 0;    // index into NodeTree::tags; 0 when no tag was given
+  std::uint32_t line = 0;   // line of the node's start, counted from 1
+  std::uint32_t first = 0;  // collection: first index into NodeTree::children;
+                            // alias: the node it stands for
+  std::uint32_t count = 0;  // collection: number of children (mapping: keys
+                            // and values alternating)
+  std::string value;        // scalar: its text; alias: the anchor's name;
+                            // collection: empty
+};
+
+struct NodeTree {
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> children;
+  // Explicit tags in short form ("!!str", "!local", "tag:example.com,2000:x");
+  // entry 0 is the empty text and stands for "no tag" (also for "!").
+  std::vector<std::string> tags{std::string()};
+  bool hasDocument = false;  // false for a stream without any document
+  std::uint32_t root = 0;    // valid when hasDocument
+
+  const Node& at(std::uint32_t i) const { return nodes[i]; }
+  const std::string& tagOf(const Node& n) const { return tags[n.tag]; }
+  std::span<const std::uint32_t> childrenOf(const Node& n) const {
+    return {children.data() + n.first, n.count};
+  }
+  // The node an alias stands for, or the node itself.
+  const Node& resolved(std::uint32_t i) const {
+    const Node& n = nodes[i];
+    return n.kind == NodeKind::Alias ? nodes[n.first] : n;
+  }
+};
+
+}  // namespace launcher::yaml

@@ -1,0 +1,65 @@
+// What a scalar stands for: the tag it resolves to and, for the kinds the
+// configuration record can take, its value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/yaml/node.h"
+#include "platform/error.h"
+
+namespace launcher::yaml {
+
+// Short names of the core tags.
+inline constexpr std::string_view kNullTag = "!!null";
+inline constexpr std::string_view kBoolTag = "!!bool";
+inline constexpr std::string_view kIntTag = "!!int";
+inline constexpr std::string_view kFloatTag = "!!float";
+inline constexpr std::string_view kTimestampTag = "!!timestamp";
+inline constexpr std::string_view kStrTag = "!!str";
+inline constexpr std::string_view kBinaryTag = "!!binary";
+inline constexpr std::string_view kMergeTag = "!!merge";
+inline constexpr std::string_view kSeqTag = "!!seq";
+inline constexpr std::string_view kMapTag = "!!map";
+
+// The tag an untagged plain scalar resolves to. Tried in order: the null
+// words (empty, ~, null, Null, NULL), the boolean words (true/false in three
+// spellings each), the float specials (.inf, .nan, ...); then, for a text
+// beginning with a digit, + or -: a timestamp (when `timestamps`), an
+// integer within 64 bits (decimal, 0x, 0o, 0b or leading-zero octal, with
+// underscores removed and an optional sign), a decimal float; for a text
+// beginning with ".": a decimal float; anything else is !!str. "<<" is
+// !!str here: only the node itself, as a plain untagged key, is a merge.
+std::string_view resolvePlain(std::string_view text, bool timestamps = true);
+
+// The tag of a node as value errors name it: the explicit tag if one was
+// given; else !!str for a quoted or block scalar, !!merge for a plain "<<",
+// the resolved tag for another plain scalar, !!seq or !!map.
+std::string_view nodeTag(const NodeTree& tree, const Node& node);
+
+// A scalar read for a member.
+struct ScalarValue {
+  std::string_view tag;  // the tag it resolved to, or its own tag when that
+                         // is not one of the core kinds (!local, !!binary, ...)
+  bool isNull = false;
+  bool isBool = false;
+  bool boolValue = false;
+  // True when the value stands as text: it resolved to !!str, or it carries
+  // a tag that is not a core kind (such as !local or !!binary).
+  bool isText = false;
+  std::optional<std::string> decoded;  // the bytes of a !!binary scalar
+};
+
+// Resolves a scalar node. An explicit !!bool, !!int, !!float, !!null or
+// !!timestamp tag must fit what the text resolves to (an integer also fits
+// !!float), else "yaml: cannot decode <kind> `<text>` as a <tag>"; a !!binary
+// scalar must hold valid base64, else "yaml: !!binary value contains invalid
+// base64 data".
+Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node);
+
+// Standard base64 with padding; line breaks are skipped. nullopt when the
+// text is not valid base64.
+std::optional<std::string> decodeBase64(std::string_view text);
+
+}  // namespace launcher::yaml

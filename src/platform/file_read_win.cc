@@ -1,0 +1,41 @@
+// Reading a whole file on Windows.
+#include <windows.h>
+
+#include <limits>
+
+#include "platform/file_read.h"
+#include "platform/winerror_win.h"
+
+namespace launcher {
+
+Result<std::string> readWholeFile(const std::string& path) {
+  // Any sharing, so that other programs may keep the file open, write to it
+  // or rename it while it is read.
+  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
+  std::string data;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0 &&
+      static_cast<unsigned long long>(size.QuadPart) < std::numeric_limits<std::size_t>::max() / 2) {
+    data.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  // Read until the end, whatever the size said: the file may change while
+  // it is read, and some files report no size at all.
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      return fsError("read", path, err);
+    }
+    if (got == 0) break;
+    data.append(buf, got);
+  }
+  CloseHandle(h);
+  return data;
+}
+
+}  // namespace launcher

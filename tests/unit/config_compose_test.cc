@@ -1,0 +1,164 @@
+#include "config/yaml/compose.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace launcher::yaml {
+namespace {
+
+// Hand-made event streams: each event is a letter and its text.
+//   S value   scalar (plain)       A name   alias
+//   [ / ]     sequence start/end   { / }    mapping start/end
+//   & name    anchor for the next node        ! tag  tag for the next node
+//   ( / )     document start/end   ^ / $    stream start/end
+struct Feed {
+  std::vector<Event> events;
+  std::size_t pulled = 0;
+
+  explicit Feed(std::vector<std::pair<char, std::string>> spec) {
+    std::string anchor, tag;
+    std::size_t line = 0;
+    for (auto& [what, text] : spec) {
+      Event e;
+      e.start.line = line++;
+      switch (what) {
+        case '&': anchor = text; continue;
+        case '!': tag = text; continue;
+        case '^': e.type = EventType::StreamStart; break;
+        case '$': e.type = EventType::StreamEnd; break;
+        case '(': e.type = EventType::DocumentStart; break;
+        case ')': e.type = EventType::DocumentEnd; break;
+        case 'S': e.type = EventType::Scalar, e.value = text; break;
+        case 'A': e.type = EventType::Alias, e.anchor = text; break;
+        case '[': e.type = EventType::SequenceStart; break;
+        case ']': e.type = EventType::SequenceEnd; break;
+        case '{': e.type = EventType::MappingStart; break;
+        case '}': e.type = EventType::MappingEnd; break;
+      }
+      if (what != 'A') e.anchor = std::exchange(anchor, {});
+      e.tag = std::exchange(tag, {});
+      events.push_back(std::move(e));
+    }
+  }
+
+  Result<NodeTree> compose() {
+    return composeFirstDocument([this]() -> Result<Event> {
+      if (pulled >= events.size()) return Error("pulled past the end");
+      return events[pulled++];
+    });
+  }
+};
+
+TEST(ConfigCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
+  Feed f({{'^', ""}, {'(', ""}, {'{', ""}, {'S', "k"}, {'[', ""}, {'S', "a"}, {'S', "b"},
+          {']', ""}, {'S', "m"}, {'{', ""}, {'}', ""}, {'}', ""}, {')', ""},
+          // A second document that must not be pulled.
+          {'(', ""}, {'S', "x"}, {')', ""}, {'$', ""}});
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok()) << t.error().text;
+  EXPECT_EQ(f.pulled, 13u);
+  ASSERT_TRUE(t->hasDocument);
+  const Node& root = t->at(t->root);
+  ASSERT_EQ(root.kind, NodeKind::Mapping);
+  ASSERT_EQ(root.count, 4u);
+  auto kids = t->childrenOf(root);
+  EXPECT_EQ(t->at(kids[0]).value, "k");
+  EXPECT_EQ(t->at(kids[0]).line, 4u);
+  const Node& seq = t->at(kids[1]);
+  ASSERT_EQ(seq.kind, NodeKind::Sequence);
+  ASSERT_EQ(seq.count, 2u);
+  EXPECT_EQ(t->at(t->childrenOf(seq)[0]).value, "a");
+  EXPECT_EQ(t->at(t->childrenOf(seq)[1]).value, "b");
+  EXPECT_EQ(t->at(kids[3]).kind, NodeKind::Mapping);
+  EXPECT_EQ(t->at(kids[3]).count, 0u);
+}
+
+TEST(ConfigCompose, StreamWithoutDocument) {
+  Feed f({{'^', ""}, {'$', ""}});
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok());
+  EXPECT_FALSE(t->hasDocument);
+}
+
+TEST(ConfigCompose, AliasRefersToMostRecentAnchor) {
+  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'&', "a"}, {'S', "one"}, {'A', "a"}, {'&', "a"},
+          {'S', "two"}, {'A', "a"}, {']', ""}, {')', ""}});
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok()) << t.error().text;
+  auto kids = t->childrenOf(t->at(t->root));
+  ASSERT_EQ(kids.size(), 4u);
+  EXPECT_EQ(t->at(kids[1]).kind, NodeKind::Alias);
+  EXPECT_EQ(t->at(kids[1]).value, "a");
+  EXPECT_EQ(t->resolved(kids[1]).value, "one");
+  EXPECT_EQ(t->resolved(kids[3]).value, "two");
+}
+
+TEST(ConfigCompose, AliasInsideItsOwnNodeIsKept) {
+  Feed f({{'^', ""}, {'(', ""}, {'&', "a"}, {'[', ""}, {'A', "a"}, {']', ""}, {')', ""}});
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok()) << t.error().text;
+  EXPECT_EQ(t->childrenOf(t->at(t->root)).size(), 1u);
+  EXPECT_EQ(t->at(t->childrenOf(t->at(t->root))[0]).first, t->root);
+}
+
+TEST(ConfigCompose, UnknownAnchorEndsComposing) {
+  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'A', "later"}, {'&', "later"}, {'S', "x"},
+          {']', ""}, {')', ""}});
+  auto t = f.compose();
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().text, "yaml: unknown anchor 'later' referenced");
+  EXPECT_EQ(f.pulled, 4u);
+}
+
+TEST(ConfigCompose, ParserErrorPassesUnchanged) {
+  std::size_t calls = 0;
+  auto t = composeFirstDocument([&]() -> Result<Event> {
+    if (calls++ == 0) return Event{};
+    return Error("yaml: line 3: did not find expected key");
+  });
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().text, "yaml: line 3: did not find expected key");
+}
+
+TEST(ConfigCompose, TagsInShortForm) {
+  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'!', "tag:yaml.org,2002:str"}, {'S', "a"},
+          {'!', "!"}, {'S', "b"}, {'!', "!local"}, {'S', "c"}, {'S', "d"}, {']', ""}, {')', ""}});
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok());
+  auto kids = t->childrenOf(t->at(t->root));
+  EXPECT_EQ(t->tagOf(t->at(kids[0])), "!!str");
+  EXPECT_EQ(t->tagOf(t->at(kids[1])), "");  // the non-specific tag counts as none
+  EXPECT_EQ(t->tagOf(t->at(kids[2])), "!local");
+  EXPECT_EQ(t->tagOf(t->at(kids[3])), "");
+  EXPECT_EQ(shortTag("tag:example.com,2000:x"), "tag:example.com,2000:x");
+}
+
+TEST(ConfigCompose, DeepNestingIsFlat) {
+  constexpr int kDepth = 30000;
+  std::vector<std::pair<char, std::string>> spec{{'^', ""}, {'(', ""}};
+  // Sequences and single-key mappings alternate, a scalar at the bottom.
+  for (int i = 0; i < kDepth; ++i) {
+    spec.push_back({i % 2 ? '{' : '[', ""});
+    if (i % 2) spec.push_back({'S', "k"});
+  }
+  spec.push_back({'S', "leaf"});
+  for (int i = kDepth - 1; i >= 0; --i) spec.push_back({i % 2 ? '}' : ']', ""});
+  spec.push_back({')', ""});
+  Feed f(std::move(spec));
+  auto t = f.compose();
+  ASSERT_TRUE(t.ok()) << t.error().text;
+  EXPECT_EQ(t->nodes.size(), std::size_t(kDepth + kDepth / 2 + 1));
+  std::uint32_t n = t->root;
+  for (int i = 0; i < kDepth; ++i) {
+    const Node& c = t->at(n);
+    ASSERT_EQ(c.kind, i % 2 ? NodeKind::Mapping : NodeKind::Sequence);
+    n = t->childrenOf(c).back();
+  }
+  EXPECT_EQ(t->at(n).value, "leaf");
+  // The tree goes away flat as well when `t` ends here.
+}
+
+}  // namespace
+}  // namespace launcher::yaml

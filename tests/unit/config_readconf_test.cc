@@ -1,0 +1,560 @@
+#include "config/readconf.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/decode.h"
+#include "config/quote.h"
+
+namespace launcher {
+namespace {
+
+// The members that are not absent, in record order, e.g.
+// "BaseDir=C:\App RollUpdate=true JvmOpts=[-Xmx1g|]".
+std::string describe(const AppConf& c) {
+  std::string out;
+  auto add = [&](const char* name, const std::string& v) {
+    if (!v.empty()) out.append(out.empty() ? "" : " ").append(name).append("=").append(v);
+  };
+  auto list = [](const std::vector<std::string>& l) {
+    if (l.empty()) return std::string();
+    std::string s = "[";
+    for (std::size_t i = 0; i < l.size(); ++i) s.append(i ? "|" : "").append(l[i]);
+    return s + "]";
+  };
+  add("BaseDir", c.BaseDir);
+  add("RollUpdate", c.Update.RollUpdate ? "true" : "");
+  add("CleanAfterUpdate", c.Update.CleanAfterUpdate ? "true" : "");
+  add("JavaExecutable", c.TavoApplication.JavaExecutable);
+  add("JvmOpts", list(c.TavoApplication.JvmOpts));
+  add("PlatformBootstrap", c.TavoApplication.PlatformBootstrap);
+  add("PlatformUpdateUrl", c.TavoApplication.PlatformUpdateUrl);
+  add("ApplicationUpdateUrl", c.TavoApplication.ApplicationUpdateUrl);
+  add("ApplicationArguments", list(c.TavoApplication.ApplicationArguments));
+  return out;
+}
+
+// What loading gives: the description of the record, or "ERROR " and the
+// reader's text (the part after the "in file" wrapping).
+std::string load(std::string_view yaml) {
+  auto r = parseConf("c.yaml", yaml);
+  if (r.ok()) return describe(*r);
+  const std::string prefix = "in file \"c.yaml\": ";
+  const std::string& text = r.error().text;
+  if (text.rfind(prefix, 0) != 0) return "UNWRAPPED " + text;
+  return "ERROR " + text.substr(prefix.size());
+}
+
+struct Case {
+  const char* name;
+  std::string yaml;
+  std::string want;
+};
+
+void runCases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(load(c.yaml), c.want) << c.name << "\n" << c.yaml;
+}
+
+const char* const kUnmarshal = "ERROR yaml: unmarshal errors:\n  ";
+
+TEST(ConfigReadConf, EmptyAndNullDocuments) {
+  runCases({
+      {"empty file", "", ""},
+      {"comments and blank lines", "# a comment\n\n   \n# another\n", ""},
+      {"lone document start", "---\n", ""},
+      {"tilde root", "~\n", ""},
+      {"null words", "null", ""},
+      {"Null", "--- Null\n", ""},
+      {"NULL", "NULL", ""},
+      {"tagged null", "!!null\n", ""},
+      {"document end only", "...\n", ""},
+      {"only baseDir", "baseDir: C:\\App\n", "BaseDir=C:\\App"},
+  });
+}
+
+TEST(ConfigReadConf, FullConfiguration) {
+  runCases({
+      {"block style",
+       "# launcher settings\n"
+       "baseDir: C:\\Program Files\\App\n"
+       "update:\n"
+       "  rollUpdate: true\n"
+       "  cleanAfterUpdate: True\n"
+       "tavoApplication:\n"
+       "  javaExecutable: C:\\Program Files\\App\\jre\\bin\\javaw.exe\n"
+       "  jvmOpts:\n"
+       "    - -Xmx1g\n"
+       "    - \"-Dfile.encoding=UTF-8\"\n"
+       "  platformBootstrap: lib/bootstrap.jar\n"
+       "  platformUpdateUrl: https://example.com/platform\n"
+       "  applicationUpdateUrl: https://example.com/app\n"
+       "  applicationArguments: [--verbose, 'two words']\n",
+       "BaseDir=C:\\Program Files\\App RollUpdate=true CleanAfterUpdate=true "
+       "JavaExecutable=C:\\Program Files\\App\\jre\\bin\\javaw.exe "
+       "JvmOpts=[-Xmx1g|-Dfile.encoding=UTF-8] PlatformBootstrap=lib/bootstrap.jar "
+       "PlatformUpdateUrl=https://example.com/platform "
+       "ApplicationUpdateUrl=https://example.com/app ApplicationArguments=[--verbose|two words]"},
+      {"flow style, keys in any order",
+       "{tavoApplication: {jvmOpts: [a]}, update: {cleanAfterUpdate: TRUE}, baseDir: x}",
+       "BaseDir=x CleanAfterUpdate=true JvmOpts=[a]"},
+      {"CRLF line ends", "baseDir: a\r\nupdate:\r\n  rollUpdate: true\r\n",
+       "BaseDir=a RollUpdate=true"},
+  });
+}
+
+TEST(ConfigReadConf, Texts) {
+  runCases({
+      {"number as text", "tavoApplication: {platformUpdateUrl: 8080}", "PlatformUpdateUrl=8080"},
+      {"bool word as text", "tavoApplication: {javaExecutable: true}", "JavaExecutable=true"},
+      {"hex, date and float as written",
+       "tavoApplication: {javaExecutable: 0x1F, platformBootstrap: 2001-12-14, "
+       "platformUpdateUrl: 1_000, applicationUpdateUrl: .inf}",
+       "JavaExecutable=0x1F PlatformBootstrap=2001-12-14 PlatformUpdateUrl=1_000 "
+       "ApplicationUpdateUrl=.inf"},
+      {"null leaves empty", "baseDir: ~\n", ""},
+      {"empty value", "baseDir:\n", ""},
+      {"tagged null", "baseDir: !!null\n", ""},
+      {"quoted empty", "baseDir: ''\n", ""},
+      {"plain backslashes", "baseDir: C:\\java\\Users\\app\n", "BaseDir=C:\\java\\Users\\app"},
+      {"single quotes keep backslashes", "baseDir: 'C:\\java\\Users'\n",
+       "BaseDir=C:\\java\\Users"},
+      {"double-quoted escapes", "baseDir: \"C:\\app\"\n", "BaseDir=C:\app"},
+      {"literal block keeps final line break", "baseDir: |\n  C:\\App\n", "BaseDir=C:\\App\n"},
+      {"literal block with strip", "baseDir: |-\n  C:\\App\n", "BaseDir=C:\\App"},
+      {"explicit str", "baseDir: !!str 5\n", "BaseDir=5"},
+      {"local tag keeps text", "baseDir: !path C:\\x\n", "BaseDir=C:\\x"},
+      {"explicit int", "baseDir: !!int 0o17\n", "BaseDir=0o17"},
+      {"int satisfies float", "baseDir: !!float 3\n", "BaseDir=3"},
+      {"explicit timestamp", "baseDir: !!timestamp 2001-12-14t21:59:43.10-05:00\n",
+       "BaseDir=2001-12-14t21:59:43.10-05:00"},
+      {"long tag form", "baseDir: !<tag:yaml.org,2002:bool> false\n", "BaseDir=false"},
+      {"binary", "baseDir: !!binary QzpcQXBw\n", "BaseDir=C:\\App"},
+      {"binary block", "baseDir: !!binary |\n  QzpcQX\n  Bw\n", "BaseDir=C:\\App"},
+      {"merge word as text", "baseDir: <<\n", "BaseDir=<<"},
+  });
+}
+
+TEST(ConfigReadConf, Flags) {
+  std::vector<Case> cases;
+  for (const char* w : {"true", "True", "TRUE", "y", "Y", "yes", "Yes", "YES", "on", "On", "ON",
+                        "\"yes\"", "'on'", "!!str Y", "!!bool true"}) {
+    cases.push_back({w, std::string("update: {rollUpdate: ") + w + "}", "RollUpdate=true"});
+  }
+  for (const char* w : {"false", "False", "FALSE", "n", "N", "no", "No", "NO", "off", "Off",
+                        "OFF", "'no'", "~", "", "!!null ''"}) {
+    cases.push_back({w, std::string("update: {rollUpdate: true}\nupdate2: 0\n") +
+                            "update: {cleanAfterUpdate: " + w + "}",
+                     std::string(kUnmarshal) + "line 3: mapping key \"update\" already defined "
+                                               "at line 1"});
+    cases.push_back({w, std::string("update: {rollUpdate: ") + w + "}", ""});
+  }
+  cases.push_back({"binary yes", "update: {rollUpdate: !!binary eWVz}", "RollUpdate=true"});
+  runCases(cases);
+  runCases({
+      {"quoted true", "update:\n  rollUpdate: \"true\"\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `true` into bool"},
+      {"one", "update:\n  rollUpdate: 1\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!int `1` into bool"},
+      {"str-tagged true", "update: {rollUpdate: !!str true}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `true` into bool"},
+      {"float", "update: {rollUpdate: 1.0}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!float `1.0` into bool"},
+      {"timestamp", "update: {rollUpdate: 2001-12-14}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!timestamp `2001-12-14` into bool"},
+      {"other word", "update: {rollUpdate: yep}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `yep` into bool"},
+      {"local tag", "update: {rollUpdate: !flag maybe}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !flag `maybe` into bool"},
+      {"sequence", "update:\n  rollUpdate:\n    - true\n",
+       std::string(kUnmarshal) + "line 3: cannot unmarshal !!seq into bool"},
+      {"mapping", "update: {rollUpdate: {a: b}}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!map into bool"},
+  });
+}
+
+TEST(ConfigReadConf, Lists) {
+  runCases({
+      {"nulls dropped, quoted empty kept", "tavoApplication: {jvmOpts: [a, ~, '', null, b]}",
+       "JvmOpts=[a||b]"},
+      {"empty flow", "tavoApplication: {jvmOpts: []}", ""},
+      {"null list", "tavoApplication:\n  jvmOpts: ~\n", ""},
+      {"block entries as text", "tavoApplication:\n  applicationArguments:\n    - 8080\n"
+                                "    - true\n    - !!binary YQ==\n",
+       "ApplicationArguments=[8080|true|a]"},
+      {"indentless sequence", "tavoApplication:\n  jvmOpts:\n  - a\n  - b\n", "JvmOpts=[a|b]"},
+      {"single word",
+       "tavoApplication:\n  jvmOpts: -Xmx1g\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `-Xmx1g` into []string"},
+      {"mapping", "tavoApplication:\n  jvmOpts:\n    a: b\n",
+       std::string(kUnmarshal) + "line 3: cannot unmarshal !!map into []string"},
+      {"nested entries dropped with errors",
+       "tavoApplication:\n  jvmOpts:\n    - a\n    - [b]\n    - {c: d}\n    - e\n",
+       std::string(kUnmarshal) + "line 4: cannot unmarshal !!seq into string\n  "
+                                 "line 5: cannot unmarshal !!map into string"},
+      {"entries still read after an error",
+       "tavoApplication: {jvmOpts: [[x], a], applicationArguments: [b]}\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into string"},
+  });
+}
+
+TEST(ConfigReadConf, Sections) {
+  runCases({
+      {"null update", "update: ~\nbaseDir: a\n", "BaseDir=a"},
+      {"empty sections", "update:\ntavoApplication:\n", ""},
+      {"word for update", "update: yes\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `yes` into UpdateSection"},
+      {"sequence for tavoApplication", "tavoApplication:\n  - a\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!seq into TavoApplicationSection"},
+      {"scalar root", "just a text\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `just a ...` into AppConf"},
+      {"sequence root", "\n- baseDir: a\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!seq into AppConf"},
+      {"mapping for a text", "baseDir: {a: b}\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!map into string"},
+      {"sequence for a text", "baseDir:\n  - a\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!seq into string"},
+  });
+}
+
+TEST(ConfigReadConf, KeysMatchExactly) {
+  runCases({
+      {"other capitals skipped", "BaseDir: a\nbaseDir: b\nJvmOpts: [x]\n", "BaseDir=b"},
+      {"section with other capitals skipped unread",
+       "Update:\n  rollUpdate: 1\n  rollUpdate: 2\nTavoApplication: [x]\n", ""},
+      {"unknown key values not examined",
+       "extra: {a: 1, a: 2}\nmore: [[[x]]]\nupdate: {rollUpdates: 1}\n", ""},
+      {"null key skipped with value", "~: x\n? \n: y\nbaseDir: a\n", "BaseDir=a"},
+      {"sequence key", "? [baseDir]\n: a\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into string"},
+      {"quoted key matches", "\"baseDir\": a\n", "BaseDir=a"},
+      {"binary key", "!!binary YmFzZURpcg==: a\n", "BaseDir=a"},
+      {"int-tagged key text", "update: {!!str rollUpdate: on}", "RollUpdate=true"},
+      {"quoted merge key is ordinary", "update: {\"<<\": {rollUpdate: true}}", ""},
+  });
+}
+
+TEST(ConfigReadConf, RepeatedKeys) {
+  runCases({
+      {"root repeat hides every other error",
+       "baseDir: a\nupdate: {rollUpdate: 5}\nbaseDir: b\n",
+       std::string(kUnmarshal) + "line 3: mapping key \"baseDir\" already defined at line 1"},
+      {"plain and quoted are the same key", "baseDir: a\n'baseDir': b\n",
+       std::string(kUnmarshal) + "line 2: mapping key \"baseDir\" already defined at line 1"},
+      {"unknown keys repeated count too", "x: 1\nx: 2\n",
+       std::string(kUnmarshal) + "line 2: mapping key \"x\" already defined at line 1"},
+      {"pairs ordered by earlier then later key",
+       "b: 1\na: 1\nb: 2\na: 2\nb: 3\n",
+       std::string(kUnmarshal) +
+           "line 3: mapping key \"b\" already defined at line 1\n  "
+           "line 5: mapping key \"b\" already defined at line 1\n  "
+           "line 4: mapping key \"a\" already defined at line 2\n  "
+           "line 5: mapping key \"b\" already defined at line 3"},
+      {"inside update, other sections still read",
+       "update:\n  rollUpdate: true\n  rollUpdate: false\n"
+       "tavoApplication:\n  jvmOpts: x\nbaseDir: ok\n",
+       std::string(kUnmarshal) +
+           "line 3: mapping key \"rollUpdate\" already defined at line 2\n  "
+           "line 5: cannot unmarshal !!str `x` into []string"},
+      {"key text quoted", "\"a\\tb\\\\\": 1\n\"a\\tb\\\\\": 2\n",
+       std::string(kUnmarshal) + "line 2: mapping key \"a\\tb\\\\\" already defined at line 1"},
+      {"scalar and alias are different kinds",
+       "x: &k baseDir\nbaseDir: a\n*k : b\n",
+       std::string(kUnmarshal) + "line 3: field baseDir already set in type AppConf"},
+      {"two aliases with one name are the same key",
+       "x: &k baseDir\n*k : a\n*k : b\n",
+       std::string(kUnmarshal) + "line 3: mapping key \"k\" already defined at line 2"},
+      {"field set twice through binary key",
+       "update:\n  rollUpdate: yes\n  !!binary cm9sbFVwZGF0ZQ==: 7\n",
+       std::string(kUnmarshal) + "line 3: field rollUpdate already set in type UpdateSection"},
+      {"repeat inside a mapping given to a text", "baseDir: {a: 1, a: 2}\n",
+       std::string(kUnmarshal) + "line 1: mapping key \"a\" already defined at line 1"},
+  });
+}
+
+TEST(ConfigReadConf, ValueErrorsInFileOrder) {
+  runCases({
+      {"two places",
+       "update:\n  rollUpdate: maybe\ntavoApplication:\n  jvmOpts: x\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `maybe` into bool\n  "
+                                 "line 4: cannot unmarshal !!str `x` into []string"},
+      {"ten bytes shown whole", "update: {rollUpdate: abcdefghij}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `abcdefghij` into bool"},
+      {"eleven bytes cut to seven", "update: {rollUpdate: abcdefghijk}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `abcdefg...` into bool"},
+      {"cut by bytes", "update: {rollUpdate: \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9}",
+       std::string(kUnmarshal) +
+           "line 1: cannot unmarshal !!str `\xc3\xa9\xc3\xa9\xc3\xa9\xc3...` into bool"},
+      {"alias reports its node's line",
+       "x: &v\n  - a\nupdate:\n  rollUpdate: *v\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into bool"},
+      {"explicit tag named", "update: {rollUpdate: !!str 1}",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `1` into bool"},
+  });
+}
+
+TEST(ConfigReadConf, FatalErrors) {
+  runCases({
+      {"int tag on a word", "baseDir: !!int abc\n",
+       "ERROR yaml: cannot decode !!str `abc` as a !!int"},
+      {"bool tag on yes", "update: {rollUpdate: !!bool yes}",
+       "ERROR yaml: cannot decode !!str `yes` as a !!bool"},
+      {"null tag on a word", "baseDir: !!null x\n",
+       "ERROR yaml: cannot decode !!str `x` as a !!null"},
+      {"timestamp tag on an int", "baseDir: !!timestamp 5\n",
+       "ERROR yaml: cannot decode !!int `5` as a !!timestamp"},
+      {"int tag on a date", "baseDir: !!int 2001-12-14\n",
+       "ERROR yaml: cannot decode !!str `2001-12-14` as a !!int"},
+      {"float tag on a bool", "baseDir: !!float true\n",
+       "ERROR yaml: cannot decode !!bool `true` as a !!float"},
+      {"bad base64", "baseDir: !!binary not*base64\n",
+       "ERROR yaml: !!binary value contains invalid base64 data"},
+      {"fatal error wins over earlier value errors",
+       "update: {rollUpdate: 5}\nbaseDir: !!int x\n",
+       "ERROR yaml: cannot decode !!str `x` as a !!int"},
+      {"unknown keys are not checked", "other: !!int x\n", ""},
+      {"alias to a later anchor", "baseDir: *later\nx: &later a\n",
+       "ERROR yaml: unknown anchor 'later' referenced"},
+      {"unknown anchor in an unknown key", "x: *nope\n",
+       "ERROR yaml: unknown anchor 'nope' referenced"},
+      {"alias inside itself through a merge", "update: &u {<<: *u}\n",
+       "ERROR yaml: anchor 'u' value contains itself"},
+      {"alias inside itself not followed", "tavoApplication: {jvmOpts: &a [b, *a]}\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into string"},
+  });
+}
+
+TEST(ConfigReadConf, AnchorsAndAliases) {
+  runCases({
+      {"alias for a text", "x: &p C:\\App\nbaseDir: *p\n", "BaseDir=C:\\App"},
+      {"alias for a list", "x: &o [-Xmx1g, -Xss2m]\ntavoApplication: {jvmOpts: *o}\n",
+       "JvmOpts=[-Xmx1g|-Xss2m]"},
+      {"alias for a section", "x: &u {rollUpdate: on}\nupdate: *u\n", "RollUpdate=true"},
+      {"most recent anchor", "a: &n one\nb: &n two\nbaseDir: *n\n", "BaseDir=two"},
+      {"alias as list entry", "x: &e a\ntavoApplication: {jvmOpts: [*e, *e]}\n",
+       "JvmOpts=[a|a]"},
+  });
+}
+
+TEST(ConfigReadConf, MergeKeys) {
+  runCases({
+      {"later key overrides merged", "update:\n  <<: {rollUpdate: true}\n  rollUpdate: false\n",
+       ""},
+      {"merged overrides earlier key", "update:\n  rollUpdate: false\n  <<: {rollUpdate: true}\n",
+       "RollUpdate=true"},
+      {"alias of a mapping",
+       "defaults: &d {javaExecutable: java, jvmOpts: [-Xmx1g]}\n"
+       "tavoApplication:\n  <<: *d\n  javaExecutable: javaw\n",
+       "JavaExecutable=javaw JvmOpts=[-Xmx1g]"},
+      {"first in a list wins",
+       "a: &a {baseDir: first}\nb: &b {baseDir: second, update: {rollUpdate: y}}\n<<: [*a, *b]\n",
+       "BaseDir=first RollUpdate=true"},
+      {"list entry mapping", "<<: [{baseDir: x}, {baseDir: y}]\n", "BaseDir=x"},
+      {"merged null list empties", "tavoApplication: {jvmOpts: [a], <<: {jvmOpts: ~}}", ""},
+      {"merged list replaces",
+       "tavoApplication: {<<: {jvmOpts: [a]}, jvmOpts: [b]}", "JvmOpts=[b]"},
+      {"merge tag", "update: {!!merge <<: {rollUpdate: true}}", "RollUpdate=true"},
+      {"nested merges", "a: &a {baseDir: deep}\nb: &b {<<: *a}\n<<: *b\n", "BaseDir=deep"},
+      {"merged key set twice is no field error",
+       "update: {rollUpdate: true, <<: {rollUpdate: false}}", ""},
+      {"repeat in merged mapping",
+       "<<: {baseDir: a, baseDir: b}\n",
+       std::string(kUnmarshal) + "line 1: mapping key \"baseDir\" already defined at line 1"},
+      {"value errors from merged mapping",
+       "m: &m\n  rollUpdate: 2\nupdate:\n  <<: *m\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!int `2` into bool"},
+      {"scalar value", "<<: x\n",
+       "ERROR yaml: map merge requires map or sequence of maps as the value"},
+      {"null value", "<<:\n",
+       "ERROR yaml: map merge requires map or sequence of maps as the value"},
+      {"alias of a sequence", "s: &s [a]\n<<: *s\n",
+       "ERROR yaml: map merge requires map or sequence of maps as the value"},
+      {"list with a scalar", "<<: [{baseDir: a}, b]\n",
+       "ERROR yaml: map merge requires map or sequence of maps as the value"},
+      {"list entry alias of a scalar", "s: &s a\n<<: [*s]\n",
+       "ERROR yaml: map merge requires map or sequence of maps as the value"},
+      {"merge inside an unknown key is not read", "x: {<<: 5}\n", ""},
+  });
+}
+
+TEST(ConfigReadConf, Documents) {
+  runCases({
+      {"only the first document", "baseDir: one\n---\nbaseDir: two\n", "BaseDir=one"},
+      {"second document's structure problem ignored", "baseDir: one\n---\n- a\nb: c\n",
+       "BaseDir=one"},
+      {"second document's value errors ignored", "baseDir: one\n---\nupdate: 5\n",
+       "BaseDir=one"},
+      {"YAML 1.1 directive", "%YAML 1.1\n---\nbaseDir: a\n", "BaseDir=a"},
+      {"YAML 1.2 directive", "%YAML 1.2\n---\nbaseDir: a\n",
+       "ERROR yaml: found incompatible YAML document"},
+      {"syntax error wins over value errors", "update: {rollUpdate: 5}\nbaseDir: [a\n",
+       "ERROR yaml: line 1: did not find expected ',' or ']'"},
+      {"structure problem one line up",
+       "baseDir: a\nupdate:\n  rollUpdate: true\n cleanAfterUpdate: true\n",
+       "ERROR yaml: line 3: did not find expected key"},
+      {"mapping value in a value on line 1", "baseDir: a: b\n",
+       "ERROR yaml: mapping values are not allowed in this context"},
+      {"unknown escape", "baseDir: \"C:\\java\"\n", "ERROR yaml: found unknown escape character"},
+      {"missing hex digits", "baseDir: \"C:\\Users\"\n",
+       "ERROR yaml: did not find expected hexdecimal number"},
+  });
+}
+
+std::string utf16(std::string_view ascii, bool bigEndian, bool bom) {
+  std::string out;
+  if (bom) out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+  for (char c : ascii) {
+    if (bigEndian) out += '\0';
+    out += c;
+    if (!bigEndian) out += '\0';
+  }
+  return out;
+}
+
+TEST(ConfigReadConf, Encodings) {
+  const std::string text = "baseDir: C:\\App\nupdate: {rollUpdate: yes}\n";
+  EXPECT_EQ(load(utf16(text, false, true)), "BaseDir=C:\\App RollUpdate=true");
+  EXPECT_EQ(load(utf16(text, true, true)), "BaseDir=C:\\App RollUpdate=true");
+  EXPECT_EQ(load("\xef\xbb\xbf" + text), "BaseDir=C:\\App RollUpdate=true");
+  EXPECT_EQ(load(utf16(text, false, false)), "ERROR yaml: control characters are not allowed");
+  // A Latin-1 letter is not valid UTF-8: one of the UTF-8 character problems.
+  const std::string latin1 = load("baseDir: C:\\Caf\xe9\n");
+  EXPECT_TRUE(latin1 == "ERROR yaml: incomplete UTF-8 octet sequence" ||
+              latin1 == "ERROR yaml: invalid trailing UTF-8 octet")
+      << latin1;
+}
+
+TEST(ConfigReadConf, ErrorWrapsQuotedFileName) {
+  auto r = parseConf("C:\\App\\launcher \"1\".yaml", "baseDir: !!int x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text,
+            "in file \"C:\\\\App\\\\launcher \\\"1\\\".yaml\": yaml: cannot decode !!str `x` as a !!int");
+}
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  std::string path_ = ::testing::TempDir() + "config_readconf_test.yaml";
+  void write(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+};
+
+TEST_F(ConfigFile, ReadsFile) {
+  write("baseDir: here\n");
+  auto r = readConf(path_);
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(r->BaseDir, "here");
+}
+
+TEST_F(ConfigFile, ContentErrorNamesFile) {
+  write("update: 1\n");
+  auto r = readConf(path_);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text, "in file " + quote(path_) +
+                                ": yaml: unmarshal errors:\n  "
+                                "line 1: cannot unmarshal !!int `1` into UpdateSection");
+}
+
+TEST(ConfigReadConfMissing, OpenErrorUnchanged) {
+  const std::string rel = "no-such-dir-config/launcher.yaml";
+  auto r = readConf(rel);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text.rfind("open " + rel + ": ", 0), 0u) << r.error().text;
+  EXPECT_GT(r.error().text.size(), ("open " + rel + ": ").size());
+  EXPECT_EQ(r.error().text.find("in file"), std::string::npos);
+}
+
+// Large inputs load or fail in bounded time; the time is printed, not
+// checked.
+void timed(const char* what, const std::string& yaml, const std::string& want) {
+  auto t0 = std::chrono::steady_clock::now();
+  std::string got = load(yaml);
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0);
+  std::printf("  %s: %zu bytes in %.1f ms\n", what, yaml.size(), ms.count());
+  EXPECT_EQ(got.substr(0, want.size()), want) << what;
+}
+
+TEST(ConfigReadConfLarge, ManyEntries) {
+  std::string list = "tavoApplication:\n  jvmOpts:\n";
+  for (int i = 0; i < 50000; ++i) list += "    - -Dprop" + std::to_string(i) + "=value\n";
+  timed("long list", list, "JvmOpts=[-Dprop0=value|-Dprop1=value|");
+
+  std::string keys;
+  for (int i = 0; i < 50000; ++i) keys += "key" + std::to_string(i) + ": v\n";
+  keys += "baseDir: end\n";
+  timed("many unknown keys", keys, "BaseDir=end");
+
+  // Every key the same: the pairs are far too many to list; the first ones
+  // are listed and the rest counted.
+  std::string same;
+  for (int i = 0; i < 20000; ++i) same += "a: 1\n";
+  timed("one key repeated", same, std::string(kUnmarshal) +
+                                      "line 2: mapping key \"a\" already defined at line 1\n  "
+                                      "line 3: mapping key \"a\" already defined at line 1");
+  std::string got = load(same);
+  EXPECT_NE(got.find("more errors not listed)"), std::string::npos);
+
+  std::string errors = "tavoApplication:\n  jvmOpts:\n";
+  for (int i = 0; i < 50000; ++i) errors += "    - [x]\n";
+  timed("many value errors", errors,
+        std::string(kUnmarshal) + "line 3: cannot unmarshal !!seq into string");
+}
+
+TEST(ConfigReadConfLarge, DeepNesting) {
+  std::string flow = "x: " + std::string(10000, '[') + std::string(10000, ']') + "\nbaseDir: a\n";
+  timed("flow nesting", flow, "BaseDir=a");
+  std::string merges;
+  for (int i = 0; i < 5000; ++i) merges += "<<: {";
+  merges += "baseDir: deep";
+  for (int i = 0; i < 5000; ++i) merges += "}";
+  timed("nested merges", merges + "\n", "BaseDir=deep");
+  std::string chain = "m0: &m0 {baseDir: chained}\n";
+  for (int i = 1; i < 20000; ++i) {
+    chain += "m" + std::to_string(i) + ": &m" + std::to_string(i) + " {<<: *m" +
+             std::to_string(i - 1) + "}\n";
+  }
+  chain += "<<: *m19999\n";
+  timed("merge chain", chain, "BaseDir=chained");
+}
+
+TEST(ConfigReadConfLarge, AliasBombStopsEarly) {
+  // Each level merges the one below ten times: 10^9 reads if nothing
+  // stopped it.
+  std::string bomb = "l0: &l0 {baseDir: x, a: 1, b: 2}\n";
+  for (int i = 1; i <= 9; ++i) {
+    std::string prev = "*l" + std::to_string(i - 1);
+    bomb += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " {<<: [";
+    for (int k = 0; k < 10; ++k) bomb += (k ? ", " : "") + prev;
+    bomb += "]}\n";
+  }
+  bomb += "<<: *l9\n";
+  timed("alias bomb", bomb, "ERROR yaml: document contains excessive aliasing");
+}
+
+// The aliasing limit counts every node read: each alias counts once for
+// itself and once, as aliased, for the node it stands for.
+TEST(ConfigReadConf, AliasingLimitCounts) {
+  auto listOf = [](int n, const char* entry) {
+    std::string s = "x: &e a\ntavoApplication:\n  jvmOpts: [";
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(entry);
+    return s + "]\n";
+  };
+  // 200 aliases: 400 reads of ~410, half of them aliased: well within.
+  EXPECT_EQ(load(listOf(200, "*e")).substr(0, 12), "JvmOpts=[a|a");
+  // With the share over 0.99, more than 100 aliased and more than 1000 reads
+  // in all: a mapping of 600 keys merged many times over.
+  std::string keys = "m: &m {";
+  for (int i = 0; i < 600; ++i) keys += (i ? ", k" : "k") + std::to_string(i) + ": v";
+  keys += "}\n<<: [*m, *m]\n";
+  EXPECT_EQ(load(keys), "ERROR yaml: document contains excessive aliasing");
+  keys = "m: &m {k: v}\n<<: [*m, *m]\n";
+  EXPECT_EQ(load(keys), "");
+}
+
+}  // namespace
+}  // namespace launcher
