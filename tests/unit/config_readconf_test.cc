@@ -386,6 +386,8 @@ TEST(ConfigReadConf, Documents) {
       {"only the first document", "baseDir: one\n---\nbaseDir: two\n", "BaseDir=one"},
       {"second document's structure problem ignored", "baseDir: one\n---\n- a\nb: c\n",
        "BaseDir=one"},
+      {"second document's late token problem ignored",
+       "baseDir: one\n---\nx: y\nz: \"\\j\"\n", "BaseDir=one"},
       {"second document's value errors ignored", "baseDir: one\n---\nupdate: 5\n",
        "BaseDir=one"},
       {"YAML 1.1 directive", "%YAML 1.1\n---\nbaseDir: a\n", "BaseDir=a"},
@@ -554,6 +556,34 @@ TEST(ConfigReadConf, AliasingLimitCounts) {
   EXPECT_EQ(load(keys), "ERROR yaml: document contains excessive aliasing");
   keys = "m: &m {k: v}\n<<: [*m, *m]\n";
   EXPECT_EQ(load(keys), "");
+}
+
+// One merge of a mapping with n keys reads: the document, the root, the key
+// "m", the alias, and, as aliased, the mapping and its n keys (values of
+// unknown keys are not read): n + 5 in all, n + 1 aliased.
+TEST(ConfigReadConf, AliasingLimitNeedsMoreThanThousandReads) {
+  auto doc = [](int n) {
+    std::string s = "m: &m {";
+    for (int i = 0; i < n; ++i) s += (i ? ", k" : "k") + std::to_string(i) + ": v";
+    return s + "}\n<<: *m\n";
+  };
+  EXPECT_EQ(load(doc(995)), "");  // 1000 reads
+  EXPECT_EQ(load(doc(996)), "ERROR yaml: document contains excessive aliasing");
+}
+
+// Each merged alias of a mapping with 49 keys reads 1 node plainly and 50 as
+// aliased: a share of 0.9804, allowed until about 438800 reads, where the
+// allowed share, falling from 0.99 at 400000, passes below it.
+TEST(ConfigReadConfLarge, AllowedAliasShareFalls) {
+  auto doc = [](int merges) {
+    std::string s = "m: &m {";
+    for (int i = 0; i < 49; ++i) s += (i ? ", k" : "k") + std::to_string(i) + ": v";
+    s += "}\n<<: [";
+    for (int i = 0; i < merges; ++i) s += i ? ", *m" : "*m";
+    return s + "]\n";
+  };
+  EXPECT_EQ(load(doc(8000)), "");  // 408003 reads
+  EXPECT_EQ(load(doc(9000)), "ERROR yaml: document contains excessive aliasing");  // 459003
 }
 
 }  // namespace
