@@ -1,5 +1,37 @@
-// Entry point of the Windows launcher (placeholder until the launch
-// sequence lands).
+// Entry point of the Windows launcher. It takes its standard handles and
+// quiets the error mode first, then splits its command line, runs the launch
+// sequence and ends the process with the sequence's status.
 #include <windows.h>
 
-int main() { ExitProcess(static_cast<UINT>(-1)); }
+#include <cstdint>
+#include <string_view>
+
+#include "config/readconf.h"
+#include "launcher/sequence.h"
+#include "launcher/startup_win.h"
+#include "platform/output_win.h"
+#include "start/start_application.h"
+#include "update/update_roll.h"
+
+// The C run time must not expand wildcards in the arguments it builds for
+// main: the launcher reads its command line itself.
+extern "C" {
+int _dowildcard = 0;
+}
+
+int main() {
+  const launcher::StdHandles& handles = launcher::startupStdHandles();
+  launcher::addQuietErrorMode();
+
+  const HANDLE output = handles.output;
+  const launcher::LineWriter out = [output](std::string_view line) {
+    launcher::writeText(output, line);
+  };
+  const launcher::LaunchPhases phases{
+      [](const std::string& confPath) { return launcher::readConf(confPath); },
+      launcher::runUpdateRoll,
+      launcher::startApplication,
+  };
+  const std::int32_t status = launcher::runLaunchSequence(launcher::processArguments(), phases, out);
+  ExitProcess(static_cast<UINT>(status));
+}
