@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "platform/winerror_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -18,23 +17,7 @@ const char* const kChildOnly =
 const char* const kChildRunLine = "read conf {CONF}\nrun {CHILD} [-jar    ]";
 const char* const kEmptyArgs = R"( -jar "" "" "" "")";
 
-// Until the launch sequence lands, launcher.exe is a placeholder that writes
-// nothing and ends with -1; these cases wait for the real one.
-class LaunchE2E : public testing::Test {
- protected:
-  void SetUp() override {
-    static const bool placeholder = [] {
-      RunSpec spec;
-      spec.program = widen(launcherExe());
-      spec.commandLine = L"launcher.exe";
-      RunResult r = runProgram(spec);
-      return r.started && r.stdoutBytes.empty() && r.exitCode == 0xFFFFFFFFu;
-    }();
-    if (placeholder) GTEST_SKIP() << "launch sequence not landed yet (placeholder launcher.exe)";
-  }
-};
-
-TEST_F(LaunchE2E, MissingConfigurationFile) {
+TEST(LaunchE2E, MissingConfigurationFile) {
   Case c;
   c.name = "missing configuration file";
   c.stdoutBytes = "read conf {CONF}\nopen {CONF}: {MSG}\n";
@@ -43,7 +26,7 @@ TEST_F(LaunchE2E, MissingConfigurationFile) {
   runCases({c});
 }
 
-TEST_F(LaunchE2E, CommandLineSplitting) {
+TEST(LaunchE2E, CommandLineSplitting) {
   // Each row: the raw command line, where the configuration lies, and the
   // lines expected. A row whose output ends in the announcement started the
   // child (status 0); every other row failed to load (status -1) and started
@@ -104,7 +87,7 @@ TEST_F(LaunchE2E, CommandLineSplitting) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
+TEST(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
   std::vector<Case> cases;
   Case c;
   c.name = "repeated key";
@@ -124,7 +107,7 @@ TEST_F(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, WorkedExample) {
+TEST(LaunchE2E, WorkedExample) {
   Case c;
   c.name = "worked example";
   c.childCopies = {"Program Files\\Java\\bin\\javaw.exe"};
@@ -169,7 +152,7 @@ run {APP}\Program Files\Java\bin\javaw.exe [-Xmx512m -Dapp.mode=desk -jar C:\App
   runCases({c});
 }
 
-TEST_F(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
+TEST(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
   // Program path and arguments outside ASCII, including a character beyond
   // the Basic Multilingual Plane, from a UTF-8 and from a UTF-16 file.
   const std::string dir = "J\xC3\xA4v\xC3\xA4 \xF0\x9F\x98\x80";
@@ -193,7 +176,7 @@ TEST_F(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
+TEST(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
   std::vector<Case> cases;
   for (std::uint32_t code : {0u, 1u, 3u, 0x80000000u, 0xFFFFFFFFu, 0xC0000005u}) {
     Case c;
@@ -210,7 +193,7 @@ TEST_F(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
+TEST(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
   std::vector<Case> cases;
   Case c;
   c.name = "child output continues the announcement line";
@@ -238,7 +221,7 @@ TEST_F(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, ChildEnvironmentIsCollapsed) {
+TEST(LaunchE2E, ChildEnvironmentIsCollapsed) {
   Case c;
   c.name = "repeated names collapse to the last, case-insensitively";
   c.config = kChildOnly;
@@ -262,7 +245,7 @@ TEST_F(LaunchE2E, ChildEnvironmentIsCollapsed) {
   runCases({c});
 }
 
-TEST_F(LaunchE2E, StartedWithoutStandardHandles) {
+TEST(LaunchE2E, StartedWithoutStandardHandles) {
   Case c;
   c.name = "null standard handles";
   c.config = kChildOnly;
@@ -276,7 +259,7 @@ TEST_F(LaunchE2E, StartedWithoutStandardHandles) {
   runCases({c});
 }
 
-TEST_F(LaunchE2E, ProgramLookup) {
+TEST(LaunchE2E, ProgramLookup) {
   std::vector<Case> cases;
   auto base = [](const std::string& name, const std::string& program) {
     Case c;
@@ -350,7 +333,7 @@ TEST_F(LaunchE2E, ProgramLookup) {
   runCases(cases);
 }
 
-TEST_F(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
+TEST(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
   // The launcher waits for a child that hangs: both go at the time limit,
   // and the output pipes the child holds close with it.
   Case c;
