@@ -291,6 +291,21 @@ TEST(LaunchE2E, ProgramLookup) {
   }
   cases.push_back(refused(base("path that does not exist", "{APP}\\nothere.exe")));
   {
+    Case c = base("a file that is no program fails to start", "{APP}\\fake.exe");
+    c.files = {{"fake.exe", "not a program\n"}};
+    cases.push_back(refused(c));
+  }
+  {
+    // A NUL character cannot reach Windows: nothing starts (not even the
+    // program named by the text before it), though the announcement shows
+    // the text as it is.
+    Case c = base("program text holding a NUL character", "./javaw.exe");
+    c.childCopies = {"javaw.exe"};
+    c.config = "tavoApplication:\n  javaExecutable: \"./javaw.exe\\0x\"\n";
+    c.stdoutBytes = "read conf {CONF}\nrun ./javaw.exe" + std::string(1, '\0') + "x [-jar    ]";
+    cases.push_back(refused(c));
+  }
+  {
     Case c = base("a folder is no program", "{APP}\\java.exe");
     c.files = {{"java.exe\\inside.txt", ""}};
     cases.push_back(refused(c));
