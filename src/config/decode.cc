@@ -174,8 +174,16 @@ class Decoder {
     --aliasDepth_;
   }
 
+  // Whether another error line is still listed: up to kMaxValueErrorLines
+  // lines and kMaxValueErrorBytes bytes (the first line always).
+  bool listable(std::size_t pending = 0, std::size_t pendingBytes = 0) const {
+    return errors_.size() + pending < kMaxValueErrorLines &&
+           ((errors_.empty() && pending == 0) || errorBytes_ + pendingBytes < kMaxValueErrorBytes);
+  }
+
   void addError(std::string line) {
-    if (errors_.size() < kMaxValueErrorLines) {
+    if (listable()) {
+      errorBytes_ += line.size();
       errors_.push_back(std::move(line));
     } else {
       ++unlisted_;
@@ -183,7 +191,7 @@ class Decoder {
   }
 
   void typeError(const Node& n, std::string_view type) {
-    if (errors_.size() >= kMaxValueErrorLines) {
+    if (!listable()) {
       ++unlisted_;
       return;
     }
@@ -243,14 +251,16 @@ class Decoder {
       s = e;
     }
     if (d.total == 0) return false;
-    std::size_t room = kMaxValueErrorLines - std::min(kMaxValueErrorLines, errors_.size());
-    for (std::uint32_t i = 0; i < keys && d.lines.size() < room; ++i) {
+    // Only the lines that can still be listed are made.
+    std::size_t bytes = 0;
+    for (std::uint32_t i = 0; i < keys && listable(d.lines.size(), bytes); ++i) {
       const Node& earlier = key(i);
-      for (std::uint32_t k = pos[i] + 1; k < runEnd[i] && d.lines.size() < room; ++k) {
+      for (std::uint32_t k = pos[i] + 1; k < runEnd[i] && listable(d.lines.size(), bytes); ++k) {
         const Node& later = key(sorted[k]);
         d.lines.push_back("line " + std::to_string(later.line) + ": mapping key " +
                           quote(later.value) + " already defined at line " +
                           std::to_string(earlier.line));
+        bytes += d.lines.back().size();
       }
     }
     for (const std::string& line : d.lines) addError(line);
@@ -454,6 +464,7 @@ class Decoder {
   std::vector<Frame> stack_;
   std::unordered_map<std::uint32_t, Duplicates> duplicates_;
   std::vector<std::string> errors_;
+  std::size_t errorBytes_ = 0;
   std::uint64_t unlisted_ = 0;
   std::uint64_t reads_ = 0;
   std::uint64_t aliasedReads_ = 0;

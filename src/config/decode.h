@@ -22,8 +22,11 @@ namespace launcher {
 // root.
 Status decodeAppConf(const yaml::NodeTree& tree, AppConf& conf);
 
-// How many value-error lines are listed at most; more are summed up in one
-// last line.
+// How many value-error lines, and about how many bytes of them, are listed
+// at most; the rest are counted in one last line "(<n> more errors not
+// listed)". Only hostile input reaches these: repeated keys give a line for
+// every pair, and aliases can repeat a mapping's errors many times.
 inline constexpr std::size_t kMaxValueErrorLines = 10000;
+inline constexpr std::size_t kMaxValueErrorBytes = 1 << 20;
 
 }  // namespace launcher

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -498,8 +499,23 @@ TEST(ConfigReadConfLarge, ManyEntries) {
   timed("one key repeated", same, std::string(kUnmarshal) +
                                       "line 2: mapping key \"a\" already defined at line 1\n  "
                                       "line 3: mapping key \"a\" already defined at line 1");
+  // 20000 equal keys make 199990000 pairs; 10000 are listed.
   std::string got = load(same);
-  EXPECT_NE(got.find("more errors not listed)"), std::string::npos);
+  const std::string tail =
+      "  line 10001: mapping key \"a\" already defined at line 1\n"
+      "  (199980000 more errors not listed)";
+  ASSERT_GE(got.size(), tail.size());
+  EXPECT_EQ(got.substr(got.size() - tail.size()), tail);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 10001);
+
+  // Long keys: listing stops once about a megabyte of lines is listed.
+  const std::string longKey(400000, 'k');
+  std::string longKeys;
+  for (int i = 0; i < 5; ++i) longKeys += "? " + longKey + "\n: v\n";
+  got = load(longKeys);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4) << got.substr(0, 100);
+  const std::string counted = "\n  (7 more errors not listed)";
+  EXPECT_EQ(got.substr(got.size() - counted.size()), counted);
 
   std::string errors = "tavoApplication:\n  jvmOpts:\n";
   for (int i = 0; i < 50000; ++i) errors += "    - [x]\n";

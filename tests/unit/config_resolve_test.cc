@@ -26,7 +26,9 @@ TEST(ConfigResolve, PlainScalars) {
       {"2001-12-14T21:59:43.10Z", kTimestampTag}, {"2001-12-14t21:59:43-05:00", kTimestampTag},
       {"2000-02-29", kTimestampTag}, {"1900-02-29", kStrTag}, {"2001-13-01", kStrTag},
       {"2001-12-32", kStrTag}, {"2001-12-14T21:59:43", kStrTag}, {"2001-12-14 24:00:00", kStrTag},
-      {"2001-012-14", kStrTag}, {"12001-12-14", kStrTag}, {"2001-12-14x", kStrTag},
+      {"2001-012-14", kStrTag}, {"2001-12-14T1:2:3+24:00", kTimestampTag},
+      {"2001-12-14T1:2:3+25:00", kStrTag}, {"2001-12-14T1:2:3+1:00", kStrTag},
+      {"2001-12-14T1:2:3.Z", kStrTag}, {"2001-12-14 1:2:3Z", kStrTag}, {"12001-12-14", kStrTag}, {"2001-12-14x", kStrTag},
       {"2001-12", kStrTag},
       // Integers.
       {"0", kIntTag}, {"8080", kIntTag}, {"-17", kIntTag}, {"+17", kIntTag}, {"1_000", kIntTag},

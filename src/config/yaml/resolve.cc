@@ -78,8 +78,8 @@ bool isTimestamp(std::string_view s) {
   if (s[p] != '+' && s[p] != '-') return false;
   ++p;
   int hh, mm;
-  return fixedDigits(s, p, 2, hh) && p < s.size() && s[p++] == ':' && fixedDigits(s, p, 2, mm) &&
-         p == s.size();
+  return fixedDigits(s, p, 2, hh) && hh <= 24 && p < s.size() && s[p++] == ':' &&
+         fixedDigits(s, p, 2, mm) && mm <= 60 && p == s.size();
 }
 
 // An integer that fits 64 bits: with a sign it must fit a signed integer,
