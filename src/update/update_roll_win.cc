@@ -1,8 +1,10 @@
-// TEMPORARY placeholder so the entry point links; replaced by the real roll.
+#include "platform/fs_win.h"
 #include "update/update_roll.h"
 
 namespace launcher {
 
-PhaseOutcome runUpdateRoll(const AppConf&, const LineWriter&) { return PhaseOutcome::goOn(); }
+PhaseOutcome runUpdateRoll(const AppConf& conf, const LineWriter& out) {
+  return runUpdateRollOn(conf, out, windowsFileSystem());
+}
 
 }  // namespace launcher

@@ -1,0 +1,132 @@
+// The file-system interface that the tree copy, the folder removal and the
+// update roll are written against. The Windows implementation lives in
+// fs_win.cc; tests supply in-memory file systems and wrappers that inject
+// failures.
+//
+// Every failing operation returns an error whose text is
+// "<op> <path>: <message>" with the path as it was handed in, carrying the
+// Windows error code. The operation words are part of the launcher's output:
+//   stat, lstat, identity  "CreateFile" ("FindFirstFile" for the fallback
+//                          query after a sharing violation)
+//   list                   "open", "readdir", "FindNextFile"
+//   makeDirs               "mkdir"
+//   openRead, createAlways "open"
+//   read / write / flush   "read" / "write" / "sync"
+//   setReadOnly            "chmod"
+//   close                  "close"
+//   deleteFile, removeDir  "remove"
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace launcher {
+
+// Windows error codes that the algorithms look at.
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+
+// Reparse tags that make a folder entry a link.
+inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000Cu;
+inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003u;
+
+// Attribute bits as Windows reports them in a listing.
+inline constexpr std::uint32_t kAttrReadOnly = 0x1u;
+inline constexpr std::uint32_t kAttrDirectory = 0x10u;
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400u;
+
+enum class EntryKind { file, folder, link };
+
+// One entry of a folder listing, from the listing data alone.
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::file;
+  bool dirAttribute = false;  // the entry carries the directory attribute
+};
+
+// The kind of a listed entry: a reparse point with the symbolic-link or the
+// mount-point tag is a link (whether it points to a file or a folder);
+// otherwise the directory attribute makes a folder and everything else is a
+// file, reparse points with other tags included.
+EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag);
+
+// Metadata of a path.
+struct PathInfo {
+  EntryKind kind = EntryKind::file;  // link only from lstat
+  bool readOnly = false;
+  bool dirAttribute = false;  // the path itself carries the directory attribute
+  bool isDir() const { return kind == EntryKind::folder; }
+};
+
+// What identifies a file or folder on its volume, links followed.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// An open file. Value 0 never names an open file.
+using FileHandle = std::uint64_t;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Metadata following links (a link to a folder reports a folder).
+  virtual Result<PathInfo> stat(std::string_view path) = 0;
+  // Metadata of the path itself: a symbolic link or junction reports link.
+  virtual Result<PathInfo> lstat(std::string_view path) = 0;
+  // The identity of what the path names, links followed.
+  virtual Result<FileIdentity> identity(std::string_view path) = 0;
+  // All entries of a folder but "." and "..", in the system's order.
+  virtual Result<std::vector<DirEntry>> list(std::string_view dir) = 0;
+  // Creates a folder with all its missing parents; succeeds when it exists
+  // as a folder already. A file in the way (the folder itself or a parent)
+  // fails with code 3 for that path.
+  virtual Status makeDirs(std::string_view path) = 0;
+
+  // Opens an existing file for reading; others may go on reading and
+  // writing it.
+  virtual Result<FileHandle> openRead(std::string_view path) = 0;
+  // Creates a file for reading and writing, truncating an existing one;
+  // others may read and write it meanwhile. A folder in the way fails with
+  // the message "is a directory".
+  virtual Result<FileHandle> createAlways(std::string_view path) = 0;
+  // Reads up to `size` bytes; `got` is the count read (0 at the end), also
+  // when an error is returned.
+  virtual Status read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Writes all `size` bytes or fails.
+  virtual Status write(FileHandle file, const char* data, std::size_t size) = 0;
+  // Flushes the file's data to stable storage.
+  virtual Status flush(FileHandle file) = 0;
+  // Releases the file; the handle is invalid afterwards even on failure.
+  virtual Status close(FileHandle file) = 0;
+
+  // Sets or clears the read-only attribute, leaving every other attribute.
+  virtual Status setReadOnly(std::string_view path, bool readOnly) = 0;
+  // Deletes a file, or a symbolic link to a file.
+  virtual Status deleteFile(std::string_view path) = 0;
+  // Removes an empty folder, or a symbolic link or junction to a folder.
+  virtual Status removeDir(std::string_view path) = 0;
+};
+
+// The walk behind makeDirs, shared by implementations: goes up from `path`
+// to the first folder that exists, then makes the missing ones downwards
+// with `makeOne` (which fails with the "mkdir" error). A file met on the
+// way (the path itself or a parent) gives `fileInTheWay` for its path; a
+// folder that another process made meanwhile counts as made.
+Status makeDirsByWalk(FileSystem& fs, std::string_view path,
+                      const std::function<Status(const std::string&)>& makeOne,
+                      const std::function<Error(const std::string&)>& fileInTheWay);
+
+// Joins a folder path and an entry name with "\", adding no second
+// separator when the folder path already ends with one.
+std::string joinEntryPath(std::string_view dir, std::string_view name);
+
+}  // namespace launcher

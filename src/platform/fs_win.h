@@ -1,0 +1,12 @@
+// The Windows file system behind the FileSystem interface.
+#pragma once
+
+#include "platform/fs.h"
+
+namespace launcher {
+
+// The process-wide Win32 implementation (wide APIs, long drive-letter paths
+// in the extended-length form).
+FileSystem& windowsFileSystem();
+
+}  // namespace launcher

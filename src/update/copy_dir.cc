@@ -1,0 +1,171 @@
+#include "update/copy_dir.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/winpath.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr std::size_t kCopyBufferSize = 32 * 1024;
+
+// One folder being copied: its paths and its sorted listing. Only the
+// folders on the way from the top to the current entry are held.
+struct Level {
+  std::string src;
+  std::string dst;
+  std::vector<DirEntry> entries;
+  std::size_t next = 0;
+};
+
+Error selfCopyError(std::string_view src, std::string_view dst, std::string_view what) {
+  std::string text = "copy ";
+  text.append(src).append(" ").append(dst).append(": ").append(what);
+  return Error(std::move(text));
+}
+
+constexpr std::string_view kIsSource = "destination is the source folder";
+constexpr std::string_view kInsideSource = "destination is inside the source folder";
+
+// The copy as a whole, for the checks that keep it from copying a folder
+// onto itself: that would truncate each file before reading it, or never
+// end.
+struct Walk {
+  std::string src;
+  std::string dst;
+  std::optional<FileIdentity> dstId;  // once the destination exists
+  std::vector<Level> levels;
+};
+
+// Before anything is made: the destination and its existing parents must
+// not be the source folder (found through identities, so that links and
+// other spellings of the same folder count too).
+Status checkDestinationOutsideSource(FileSystem& fs, const Walk& walk) {
+  Result<FileIdentity> srcId = fs.identity(walk.src);
+  if (!srcId) return Status::success();
+  std::string at = walk.dst;
+  for (;;) {
+    Result<FileIdentity> id = fs.identity(at);
+    if (id && *id == *srcId) {
+      return selfCopyError(walk.src, walk.dst, at == walk.dst ? kIsSource : kInsideSource);
+    }
+    std::string parent = windowsParent(at);
+    if (parent == at) return Status::success();
+    at = std::move(parent);
+  }
+}
+
+// Deeper down, links can still lead the walk into the destination (it lies
+// inside the source after all) or make a destination folder the source
+// folder it is copied from.
+Status checkLevel(FileSystem& fs, const Walk& walk, const std::string& src,
+                  const std::string& dst) {
+  Result<FileIdentity> srcId = fs.identity(src);
+  if (!srcId) return Status::success();
+  if (walk.dstId && *srcId == *walk.dstId) {
+    return selfCopyError(walk.src, walk.dst, kInsideSource);
+  }
+  Result<FileIdentity> dstId = fs.identity(dst);
+  if (dstId && *dstId == *srcId) return selfCopyError(src, dst, kIsSource);
+  return Status::success();
+}
+
+// Steps for one folder before its entries: it must be a folder, the
+// destination is made, and the listing is read completely and sorted.
+Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk) {
+  const bool top = walk.levels.empty();
+  Result<PathInfo> info = fs.stat(src);
+  if (!info) return info.takeError();
+  if (!info->isDir()) return Error("source is not a directory");
+  if (top) {
+    Status outside = checkDestinationOutsideSource(fs, walk);
+    if (!outside) return outside;
+  }
+  Status made = fs.makeDirs(dst);
+  if (!made) return made;
+  if (top) {
+    Result<FileIdentity> dstId = fs.identity(dst);
+    if (dstId) walk.dstId = *dstId;
+  } else {
+    Status level = checkLevel(fs, walk, src, dst);
+    if (!level) return level;
+  }
+  Result<std::vector<DirEntry>> listing = fs.list(src);
+  if (!listing) return listing.takeError();
+  std::vector<DirEntry> entries = std::move(*listing);
+  // std::string compares as unsigned bytes: UTF-8 byte order, code-point
+  // order, case-sensitive.
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  walk.levels.push_back(Level{std::move(src), std::move(dst), std::move(entries), 0});
+  return Status::success();
+}
+
+Status copyContents(FileSystem& fs, FileHandle in, FileHandle out, std::string_view src,
+                    std::string_view dst) {
+  auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+  for (;;) {
+    std::size_t got = 0;
+    Status readStatus = fs.read(in, buffer.get(), kCopyBufferSize, got);
+    if (got > 0) {
+      Status written = fs.write(out, buffer.get(), got);
+      if (!written) return written;
+    }
+    if (!readStatus) return readStatus;
+    if (got == 0) break;
+  }
+  Status flushed = fs.flush(out);
+  if (!flushed) return flushed;
+  Result<PathInfo> info = fs.stat(src);
+  if (!info) return info.takeError();
+  return fs.setReadOnly(dst, info->readOnly);
+}
+
+}  // namespace
+
+Status CopyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
+  Result<FileHandle> in = fs.openRead(src);
+  if (!in) return in.takeError();
+  Result<FileHandle> out = fs.createAlways(dst);
+  if (!out) {
+    (void)fs.close(*in);
+    return out.takeError();
+  }
+  Status result = copyContents(fs, *in, *out, src, dst);
+  Status closed = fs.close(*out);
+  (void)fs.close(*in);
+  if (!closed) return closed;
+  return result;
+}
+
+Status CopyDir(FileSystem& fs, std::string_view src, std::string_view dst) {
+  Walk walk;
+  walk.src = cleanWindowsPath(src);
+  walk.dst = cleanWindowsPath(dst);
+  Status entered = enterFolder(fs, walk.src, walk.dst, walk);
+  if (!entered) return entered;
+  while (!walk.levels.empty()) {
+    Level& level = walk.levels.back();
+    if (level.next == level.entries.size()) {
+      walk.levels.pop_back();
+      continue;
+    }
+    const DirEntry& entry = level.entries[level.next++];
+    if (entry.kind == EntryKind::link) continue;
+    std::string srcPath = joinEntryPath(level.src, entry.name);
+    std::string dstPath = joinEntryPath(level.dst, entry.name);
+    // `level` may move once enterFolder adds a level.
+    Status done = entry.kind == EntryKind::folder
+                      ? enterFolder(fs, std::move(srcPath), std::move(dstPath), walk)
+                      : CopyFile(fs, srcPath, dstPath);
+    if (!done) return done;
+  }
+  return Status::success();
+}
+
+}  // namespace launcher
