@@ -99,5 +99,21 @@ int main() {
               copy > 0 ? compose / copy : 0.0);
   std::printf("parseConf:             %8.2f us  (%.0fx the baseline)\n", parse,
               copy > 0 ? parse / copy : 0.0);
+  // A configuration of several megabytes: a list of 200000 options.
+  std::string big = "tavoApplication:\n  jvmOpts:\n";
+  for (int i = 0; i < 200000; ++i) big += "    - -Dexample.property" + std::to_string(i) + "=value\n";
+  const int bigRuns = 5;
+  double bigCopy = medianMicros(bigRuns, [&] {
+    std::string bytes(big.data(), big.size());
+    sink += static_cast<unsigned char>(bytes[bytes.size() / 2]);
+  });
+  double bigParse = medianMicros(bigRuns, [&] {
+    auto r = launcher::parseConf("big.yaml", big);
+    sink += r ? r->TavoApplication.JvmOpts.size() : 0;
+  });
+  std::printf("large configuration: %zu bytes, median of %d runs\n", big.size(), bigRuns);
+  std::printf("copy bytes (baseline): %10.0f us\n", bigCopy);
+  std::printf("parseConf:             %10.0f us  (%.0fx the baseline)\n", bigParse,
+              bigCopy > 0 ? bigParse / bigCopy : 0.0);
   return sink == 0 ? 2 : 0;
 }
