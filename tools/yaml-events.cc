@@ -5,64 +5,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "config/yaml/event.h"
-
-namespace {
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string properties(const launcher::yaml::Event& e) {
-  std::string out;
-  if (!e.anchor.empty()) out += " &" + e.anchor;
-  if (!e.tag.empty()) out += " <" + e.tag + ">";
-  return out;
-}
-
-std::string format(const launcher::yaml::Event& e) {
-  using launcher::yaml::EventType;
-  using launcher::yaml::ScalarStyle;
-  switch (e.type) {
-    case EventType::StreamStart: return "+STR";
-    case EventType::StreamEnd: return "-STR";
-    case EventType::DocumentStart: return e.implicit ? "+DOC" : "+DOC ---";
-    case EventType::DocumentEnd: return e.implicit ? "-DOC" : "-DOC ...";
-    case EventType::Alias: return "=ALI *" + e.anchor;
-    case EventType::SequenceStart: return std::string("+SEQ") + (e.flow ? " []" : "") + properties(e);
-    case EventType::SequenceEnd: return "-SEQ";
-    case EventType::MappingStart: return std::string("+MAP") + (e.flow ? " {}" : "") + properties(e);
-    case EventType::MappingEnd: return "-MAP";
-    case EventType::Scalar: {
-      char style = ':';
-      switch (e.style) {
-        case ScalarStyle::Plain: style = ':'; break;
-        case ScalarStyle::SingleQuoted: style = '\''; break;
-        case ScalarStyle::DoubleQuoted: style = '"'; break;
-        case ScalarStyle::Literal: style = '|'; break;
-        case ScalarStyle::Folded: style = '>'; break;
-      }
-      return "=VAL" + properties(e) + " " + style + escaped(e.value);
-    }
-  }
-  return "?";
-}
-
-}  // namespace
+#include "config/yaml/event_format.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -83,7 +29,7 @@ int main(int argc, char** argv) {
       std::cout << out << event.error().text << "\n";
       return 1;
     }
-    out += format(*event) + "\n";
+    out += launcher::yaml::formatEvent(*event) + "\n";
     if (event->type == launcher::yaml::EventType::StreamEnd) break;
   }
   std::cout << out;

@@ -49,7 +49,9 @@ struct TagDirective {
 }  // namespace
 
 struct Parser::Impl {
-  explicit Impl(std::string_view input) : scanner(input) {}
+  // The parser keeps its own copy of the input, so that a caller may hand
+  // it a temporary.
+  explicit Impl(std::string_view in) : input(in), scanner(input) {}
 
   Result<Event> next();
   Result<Event> dispatch();
@@ -93,6 +95,7 @@ struct Parser::Impl {
     return s;
   }
 
+  std::string input;
   Scanner scanner;
   State state = State::StreamStart;
   std::vector<State> states;
@@ -104,7 +107,7 @@ struct Parser::Impl {
 #define YAML_PEEK(var)                           \
   auto var##Result = scanner.peek();             \
   if (!var##Result) return var##Result.takeError(); \
-  const Token* var = *var##Result
+  Token* var = *var##Result
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::~Parser() = default;
@@ -203,7 +206,7 @@ Status Parser::Impl::processDirectives() {
   for (;;) {
     auto r = scanner.peek();
     if (!r) return r.takeError();
-    const Token* token = *r;
+    Token* token = *r;
     if (token->type == TokenType::VersionDirective) {
       if (versionSeen) return fail("found duplicate %YAML directive", at(token->start));
       if (token->major != 1 || token->minor != 1) {
@@ -267,7 +270,7 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
   if (token->type == TokenType::Alias) {
     state = pop();
     Event e = make(EventType::Alias, token->start, token->end);
-    e.anchor = token->value;
+    e.anchor = std::move(token->value);
     scanner.skip();
     return e;
   }
@@ -281,13 +284,13 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
   for (int i = 0; i < 2; ++i) {
     if (token->type == TokenType::Anchor && anchor.empty()) {
       if (i == 0) start = token->start;
-      anchor = token->value;
+      anchor = std::move(token->value);
     } else if (token->type == TokenType::Tag && !hasTag) {
       if (i == 0) start = token->start;
       hasTag = true;
       tagMark = token->start;
-      handle = token->value;
-      suffix = token->suffix;
+      handle = std::move(token->value);
+      suffix = std::move(token->suffix);
     } else {
       break;
     }
@@ -332,7 +335,7 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
       Event e = make(EventType::Scalar, start, token->end);
       e.anchor = std::move(anchor);
       e.tag = std::move(tag);
-      e.value = token->value;
+      e.value = std::move(token->value);
       e.style = token->style;
       e.implicit = !hasTag && token->style == ScalarStyle::Plain;
       state = pop();

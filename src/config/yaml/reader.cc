@@ -23,22 +23,24 @@ Reader::Reader(std::string_view input) : input_(input) {
     encoding_ = Encoding::Utf16Be;
     raw_ = 2;
   }
+  // Room for every character at once; UTF-16 needs two bytes for each.
+  chars_.reserve(encoding_ == Encoding::Utf8 ? input_.size() : input_.size() / 2);
 }
 
-Status Reader::fail(const char* problem) {
+bool Reader::fail(const char* problem) {
   error_ = syntaxError(ProblemGroup::Character, problem, ProblemPlace{});
-  return *error_;
+  return false;
 }
 
-Status Reader::ensure(std::size_t end) {
-  if (error_) return *error_;
+bool Reader::decodeUpTo(std::size_t end) {
+  if (error_) return false;
   while (chars_.size() < end && raw_ < input_.size()) {
-    if (Status st = decodeBlock(); !st) return st;
+    if (!decodeBlock()) return false;
   }
-  return Status::success();
+  return true;
 }
 
-Status Reader::decodeBlock() {
+bool Reader::decodeBlock() {
   // Blocks are aligned to the start of the input, so the first one is
   // shortened by the byte-order mark.
   std::size_t blockEnd = (raw_ / kBlockSize + 1) * kBlockSize;
@@ -63,15 +65,15 @@ Decoded decodeUtf8(std::string_view s, bool last) {
   std::size_t width = (b & 0x80) == 0 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
                     : (b & 0xF8) == 0xF0 ? 4 : 0;
   if (width == 0) return {0, 0, "invalid leading UTF-8 octet"};
+  for (std::size_t i = 1; i < width && i < s.size(); ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0, "invalid trailing UTF-8 octet"};
+  }
   if (s.size() < width) {
     if (last) return {0, 0, "incomplete UTF-8 octet sequence"};
     return {};
   }
   char32_t value = width == 1 ? b : width == 2 ? (b & 0x1F) : width == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t i = 1; i < width; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0, "invalid trailing UTF-8 octet"};
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
+  for (std::size_t i = 1; i < width; ++i) value = (value << 6) | (byte(i) & 0x3F);
   static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
   if (value < kMinimum[width]) return {0, 0, "invalid length of a UTF-8 sequence"};
   if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
@@ -104,7 +106,7 @@ Decoded decodeUtf16(std::string_view s, bool last, bool littleEndian) {
 
 }  // namespace
 
-Status Reader::decodePending(bool last) {
+bool Reader::decodePending(bool last) {
   std::string_view rest = pending_;
   while (!rest.empty()) {
     Decoded d = encoding_ == Encoding::Utf8 ? decodeUtf8(rest, last)
@@ -116,7 +118,7 @@ Status Reader::decodePending(bool last) {
     rest.remove_prefix(d.length);
   }
   pending_ = std::string(rest);
-  return Status::success();
+  return true;
 }
 
 }  // namespace launcher::yaml

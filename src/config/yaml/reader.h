@@ -23,8 +23,11 @@ class Reader {
   explicit Reader(std::string_view input);
 
   // Decodes blocks until the character at index `end - 1` is available or
-  // the input is exhausted. Fails with a character problem (sticky).
-  Status ensure(std::size_t end);
+  // the input is exhausted. Returns false on a character problem (sticky).
+  bool ensure(std::size_t end) { return end <= chars_.size() ? true : decodeUpTo(end); }
+
+  // The character problem after `ensure` failed.
+  const Error& error() const { return *error_; }
 
   // The decoded character at `index`, or 0 beyond the end of the input.
   // Only valid for indexes that `ensure` has made available.
@@ -38,11 +41,12 @@ class Reader {
 
  private:
   bool exhausted() const { return raw_ >= input_.size() && pending_.empty(); }
-  Status decodeBlock();
+  bool decodeUpTo(std::size_t end);
+  bool decodeBlock();
   // Decodes complete characters from `pending_`; `last` is true for the
   // final block. Leaves an incomplete trailing sequence in `pending_`.
-  Status decodePending(bool last);
-  Status fail(const char* problem);
+  bool decodePending(bool last);
+  bool fail(const char* problem);
 
   std::string_view input_;
   std::size_t raw_ = 0;   // next raw byte to put into a block

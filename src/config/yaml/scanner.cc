@@ -5,10 +5,10 @@
 
 #include "config/yaml/chars.h"
 
-#define YAML_TRY(expr)              \
-  do {                              \
-    if (Status st_ = (expr); !st_) \
-      return st_;                   \
+// Scanner steps return false on a problem, which `fail` has recorded.
+#define YAML_TRY(expr) \
+  do {                 \
+    if (!(expr)) return false; \
   } while (0)
 
 namespace launcher::yaml {
@@ -67,16 +67,22 @@ bool Scanner::inLineIndentation() const {
   return true;
 }
 
-Status Scanner::fail(std::string_view problem, Mark context) {
+bool Scanner::fail(std::string_view problem, Mark context) {
   error_ = syntaxError(ProblemGroup::Token, problem, within(context, mark_));
-  return *error_;
+  return false;
+}
+
+bool Scanner::cache(std::size_t n) {
+  if (reader_.ensure(mark_.index + n)) return true;
+  error_ = reader_.error();
+  return false;
 }
 
 // ---- token queue -----------------------------------------------------------
 
-Result<const Token*> Scanner::peek() {
+Result<Token*> Scanner::peek() {
+  if (!error_ && !fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
   if (error_) return *error_;
-  if (Status st = fetchMoreTokens(); !st) return st.takeError();
   return &tokens_.front();
 }
 
@@ -108,25 +114,25 @@ void Scanner::insert(std::size_t tokenNumber, Token t) {
 
 // Fetches until the queue holds the lookahead and its head can no longer
 // become a simple key's KEY position.
-Status Scanner::fetchMoreTokens() {
+bool Scanner::fetchMoreTokens() {
   for (;;) {
     bool need = tokens_.empty();
     if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
     if (!need) {
       YAML_TRY(staleSimpleKeys());
-      for (const SimpleKey& key : simpleKeys_) {
-        if (key.possible && key.tokenNumber == tokensParsed_) {
-          need = true;
-          break;
-        }
+      // After the stale check the lowest live slot holds the possible key
+      // with the smallest token number, if any.
+      if (firstLive_ < simpleKeys_.size()) {
+        const SimpleKey& key = simpleKeys_[firstLive_];
+        need = key.possible && key.tokenNumber == tokensParsed_;
       }
     }
-    if (!need) return Status::success();
+    if (!need) return true;
     YAML_TRY(fetchNextToken());
   }
 }
 
-Status Scanner::fetchNextToken() {
+bool Scanner::fetchNextToken() {
   YAML_TRY(cache(1));
   if (!streamStartProduced_) return fetchStreamStart();
   YAML_TRY(scanToNextToken());
@@ -176,7 +182,7 @@ Status Scanner::fetchNextToken() {
 // Skips blanks, comments and line breaks up to the next token. A tab is
 // skipped except where it would stand in a block line's indentation before
 // content; there it is left to be reported.
-Status Scanner::scanToNextToken() {
+bool Scanner::scanToNextToken() {
   for (;;) {
     YAML_TRY(cache(1));
     if (mark_.column == 0 && ch() == 0xFEFF) advance();
@@ -195,14 +201,14 @@ Status Scanner::scanToNextToken() {
           YAML_TRY(cache(k + 1));
           if (!isBlank(ch(k))) break;
         }
-        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return Status::success();
+        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return true;
       }
       if (flowLevel_ == 0) lastTab_ = mark_;
       advance();
     }
     if (ch() == '#') {
       bool separated = mark_.index == 0 || mark_.column == 0 || isBlank(reader_.at(mark_.index - 1));
-      if (!separated) return Status::success();
+      if (!separated) return true;
       for (;;) {
         YAML_TRY(cache(1));
         if (isBreakOrEnd(ch())) break;
@@ -210,7 +216,7 @@ Status Scanner::scanToNextToken() {
       }
     }
     YAML_TRY(cache(2));
-    if (!isBreak(ch())) return Status::success();
+    if (!isBreak(ch())) return true;
     advanceLine();
     if (flowLevel_ == 0) simpleKeyAllowed_ = true;
   }
@@ -219,19 +225,24 @@ Status Scanner::scanToNextToken() {
 // ---- simple keys and indentation ---------------------------------------------
 
 // A possible simple key is ruled out once the scanner has left its line or
-// gone too far; a key that had to be one is then an error.
-Status Scanner::staleSimpleKeys() {
-  for (SimpleKey& key : simpleKeys_) {
-    if (key.possible && (key.mark.line < mark_.line ||
-                         key.mark.index + kMaxSimpleKeyLength < mark_.index)) {
+// gone too far; a key that had to be one is then an error. Possible keys lie
+// on the slot stack in the order of the text, so the stale ones are the
+// lowest; slots below `firstLive_` hold no possible key.
+bool Scanner::staleSimpleKeys() {
+  while (firstLive_ < simpleKeys_.size()) {
+    SimpleKey& key = simpleKeys_[firstLive_];
+    if (key.possible) {
+      bool stale = key.mark.line < mark_.line || key.mark.index + kMaxSimpleKeyLength < mark_.index;
+      if (!stale) break;
       if (key.required) return fail("could not find expected ':'", key.mark);
       key.possible = false;
     }
+    ++firstLive_;
   }
-  return Status::success();
+  return true;
 }
 
-Status Scanner::saveSimpleKey() {
+bool Scanner::saveSimpleKey() {
   bool required = flowLevel_ == 0 && indent_ == static_cast<long>(mark_.column);
   if (simpleKeyAllowed_) {
     YAML_TRY(removeSimpleKey());
@@ -240,18 +251,19 @@ Status Scanner::saveSimpleKey() {
     key.required = required;
     key.tokenNumber = tokensParsed_ + tokens_.size();
     key.mark = mark_;
+    firstLive_ = std::min(firstLive_, simpleKeys_.size() - 1);
   }
-  return Status::success();
+  return true;
 }
 
-Status Scanner::removeSimpleKey() {
+bool Scanner::removeSimpleKey() {
   SimpleKey& key = simpleKeys_.back();
   if (key.possible && key.required) return fail("could not find expected ':'", key.mark);
   key.possible = false;
-  return Status::success();
+  return true;
 }
 
-Status Scanner::increaseFlowLevel() {
+bool Scanner::increaseFlowLevel() {
   Mark last = simpleKeys_.back().mark;
   SimpleKey slot;
   slot.mark = mark_;
@@ -259,21 +271,22 @@ Status Scanner::increaseFlowLevel() {
   if (++flowLevel_ > kMaxDepth) {
     return fail("exceeded max depth of " + std::to_string(kMaxDepth), last);
   }
-  return Status::success();
+  return true;
 }
 
 void Scanner::decreaseFlowLevel() {
   if (flowLevel_ == 0) return;
   --flowLevel_;
   simpleKeys_.pop_back();
+  firstLive_ = std::min(firstLive_, simpleKeys_.size());
 }
 
 // Opens a block collection when `column` is deeper than the current
 // indentation; the start token goes at `number` when given (in front of a
 // simple key), else at the end of the queue.
-Status Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
+bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
                            Mark mark) {
-  if (flowLevel_ > 0 || indent_ >= column) return Status::success();
+  if (flowLevel_ > 0 || indent_ >= column) return true;
   if (lastTab_ && lastTab_->line == mark.line && static_cast<long>(lastTab_->column) < column) {
     // A tab between an indicator and a nested block collection would make
     // the collection's indentation ambiguous.
@@ -292,7 +305,7 @@ Status Scanner::rollIndent(long column, std::optional<std::size_t> number, Token
   } else {
     append(std::move(t));
   }
-  return Status::success();
+  return true;
 }
 
 void Scanner::unrollIndent(long column) {
@@ -306,16 +319,16 @@ void Scanner::unrollIndent(long column) {
 
 // ---- fetchers ------------------------------------------------------------------
 
-Status Scanner::fetchStreamStart() {
+bool Scanner::fetchStreamStart() {
   indent_ = -1;
   simpleKeys_.push_back(SimpleKey{});
   simpleKeyAllowed_ = true;
   streamStartProduced_ = true;
   append(simple(TokenType::StreamStart, mark_));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchStreamEnd() {
+bool Scanner::fetchStreamEnd() {
   // The end counts as the start of a line of its own.
   if (mark_.column != 0) {
     mark_.column = 0;
@@ -326,17 +339,17 @@ Status Scanner::fetchStreamEnd() {
   simpleKeyAllowed_ = false;
   streamEndProduced_ = true;
   append(simple(TokenType::StreamEnd, mark_));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchDirective() {
+bool Scanner::fetchDirective() {
   unrollIndent(-1);
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = false;
   return scanDirective();
 }
 
-Status Scanner::fetchDocumentIndicator(TokenType type) {
+bool Scanner::fetchDocumentIndicator(TokenType type) {
   unrollIndent(-1);
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = false;
@@ -345,39 +358,39 @@ Status Scanner::fetchDocumentIndicator(TokenType type) {
   advance();
   advance();
   append(simple(type, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchFlowCollectionStart(TokenType type) {
+bool Scanner::fetchFlowCollectionStart(TokenType type) {
   YAML_TRY(saveSimpleKey());
   YAML_TRY(increaseFlowLevel());
   simpleKeyAllowed_ = true;
   Mark start = mark_;
   advance();
   append(simple(type, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchFlowCollectionEnd(TokenType type) {
+bool Scanner::fetchFlowCollectionEnd(TokenType type) {
   YAML_TRY(removeSimpleKey());
   decreaseFlowLevel();
   simpleKeyAllowed_ = false;
   Mark start = mark_;
   advance();
   append(simple(type, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchFlowEntry() {
+bool Scanner::fetchFlowEntry() {
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = true;
   Mark start = mark_;
   advance();
   append(simple(TokenType::FlowEntry, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchBlockEntry() {
+bool Scanner::fetchBlockEntry() {
   if (flowLevel_ == 0) {
     if (!simpleKeyAllowed_) {
       return fail("block sequence entries are not allowed in this context", mark_);
@@ -390,10 +403,10 @@ Status Scanner::fetchBlockEntry() {
   Mark start = mark_;
   advance();
   append(simple(TokenType::BlockEntry, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchKey() {
+bool Scanner::fetchKey() {
   if (flowLevel_ == 0) {
     if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
     YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
@@ -404,10 +417,10 @@ Status Scanner::fetchKey() {
   Mark start = mark_;
   advance();
   append(simple(TokenType::Key, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchValue() {
+bool Scanner::fetchValue() {
   SimpleKey& key = simpleKeys_.back();
   if (key.possible) {
     // The held-back token was a key after all.
@@ -432,10 +445,10 @@ Status Scanner::fetchValue() {
   Mark start = mark_;
   advance();
   append(simple(TokenType::Value, start));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchAnchor(TokenType type) {
+bool Scanner::fetchAnchor(TokenType type) {
   YAML_TRY(saveSimpleKey());
   simpleKeyAllowed_ = false;
   Mark start = mark_;
@@ -453,10 +466,10 @@ Status Scanner::fetchAnchor(TokenType type) {
   Token t = simple(type, start);
   t.value = std::move(name);
   append(std::move(t));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchTag() {
+bool Scanner::fetchTag() {
   YAML_TRY(saveSimpleKey());
   simpleKeyAllowed_ = false;
   Mark start = mark_;
@@ -496,22 +509,22 @@ Status Scanner::fetchTag() {
   t.value = std::move(handle);
   t.suffix = std::move(suffix);
   append(std::move(t));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::fetchBlockScalar(bool literal) {
+bool Scanner::fetchBlockScalar(bool literal) {
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = true;
   return scanBlockScalar(literal);
 }
 
-Status Scanner::fetchFlowScalar(bool single) {
+bool Scanner::fetchFlowScalar(bool single) {
   YAML_TRY(saveSimpleKey());
   simpleKeyAllowed_ = false;
   return scanFlowScalar(single);
 }
 
-Status Scanner::fetchPlainScalar() {
+bool Scanner::fetchPlainScalar() {
   YAML_TRY(saveSimpleKey());
   simpleKeyAllowed_ = false;
   return scanPlainScalar();
@@ -519,7 +532,7 @@ Status Scanner::fetchPlainScalar() {
 
 // ---- directives and tags -------------------------------------------------------
 
-Status Scanner::scanDirective() {
+bool Scanner::scanDirective() {
   Mark start = mark_;
   advance();
   std::string name;
@@ -530,10 +543,10 @@ Status Scanner::scanDirective() {
   }
   if (name.empty()) return fail("could not find expected directive name", start);
   if (!isBlankOrEnd(ch())) return fail("found unexpected non-alphabetical character", start);
-  auto skipBlanks = [&]() -> Status {
+  auto skipBlanks = [&]() -> bool {
     for (;;) {
       YAML_TRY(cache(1));
-      if (!isBlank(ch())) return Status::success();
+      if (!isBlank(ch())) return true;
       advance();
     }
   };
@@ -570,13 +583,11 @@ Status Scanner::scanDirective() {
     }
   }
   if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
-  YAML_TRY(cache(2));
-  advanceLine();
   append(std::move(t));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::scanVersionNumber(Mark start, int& number) {
+bool Scanner::scanVersionNumber(Mark start, int& number) {
   number = 0;
   std::size_t length = 0;
   for (;;) {
@@ -587,12 +598,12 @@ Status Scanner::scanVersionNumber(Mark start, int& number) {
     advance();
   }
   if (length == 0) return fail("did not find expected version number", start);
-  return Status::success();
+  return true;
 }
 
 // "!", "!!" or "!name!". Outside a directive a handle may also be the start
 // of a "!suffix" tag, whose letters it then holds after the "!".
-Status Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
+bool Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
   YAML_TRY(cache(1));
   if (ch() != '!') return fail("did not find expected '!'", start);
   handle = "!";
@@ -607,12 +618,12 @@ Status Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
   } else if (directive && handle != "!") {
     return fail("did not find expected '!'", start);
   }
-  return Status::success();
+  return true;
 }
 
 // The characters of a tag URI; "%xx" escapes are decoded. A shorthand's
 // suffix stops at flow indicators and '!'.
-Status Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
+bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
                            std::string& uri) {
   static constexpr std::u32string_view kUriChars = U";/?:@&=+$,.!~*'()[]#";
   uri.assign(head);
@@ -630,11 +641,11 @@ Status Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head,
     }
   }
   if (uri.empty()) return fail("did not find expected tag URI", start);
-  return Status::success();
+  return true;
 }
 
 // One UTF-8 character written as "%xx" escapes.
-Status Scanner::scanUriEscapes(Mark start, std::string& out) {
+bool Scanner::scanUriEscapes(Mark start, std::string& out) {
   std::size_t width = 0;
   do {
     YAML_TRY(cache(3));
@@ -654,7 +665,7 @@ Status Scanner::scanUriEscapes(Mark start, std::string& out) {
     advance();
     advance();
   } while (--width > 0);
-  return Status::success();
+  return true;
 }
 
 // ---- scalars -------------------------------------------------------------------
@@ -662,7 +673,7 @@ Status Scanner::scanUriEscapes(Mark start, std::string& out) {
 // Reads the blanks and line breaks between two parts of a flow or plain
 // scalar into `gap`. With `tabIndent` >= 0, a tab in a continuation line's
 // indentation left of that column is an error.
-Status Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
+bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
   for (;;) {
     YAML_TRY(cache(2));
     char32_t c = ch();
@@ -689,7 +700,7 @@ Status Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
         readLine(gap.trailingBreaks);
       }
     } else {
-      return Status::success();
+      return true;
     }
   }
 }
@@ -717,7 +728,7 @@ void Scanner::Gap::flush(std::string& text) {
   whitespaces.clear();
 }
 
-Status Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end) {
+bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end) {
   // With `indent` < 0 the indentation is not known yet: it becomes that of
   // the first line with content, but at least one more than the parent's.
   long minimum = indent_ + 1;
@@ -749,20 +760,20 @@ Status Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark st
     end = mark_;
   }
   if (indent < 0) indent = std::max(maxIndent, minimum);
-  return Status::success();
+  return true;
 }
 
-Status Scanner::scanBlockScalar(bool literal) {
+bool Scanner::scanBlockScalar(bool literal) {
   Mark start = mark_;
   advance();
   int chomping = 0;
   long increment = 0;
   YAML_TRY(cache(1));
-  auto readIndicator = [&]() -> Status {
+  auto readIndicator = [&]() -> bool {
     if (ch() == '0') return fail("found an indentation indicator equal to 0", start);
     increment = static_cast<long>(ch() - '0');
     advance();
-    return Status::success();
+    return true;
   };
   if (ch() == '+' || ch() == '-') {
     chomping = ch() == '+' ? 1 : -1;
@@ -846,10 +857,10 @@ Status Scanner::scanBlockScalar(bool literal) {
   t.value = std::move(text);
   t.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
   append(std::move(t));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::scanFlowScalar(bool single) {
+bool Scanner::scanFlowScalar(bool single) {
   Mark start = mark_;
   advance();
   std::string text;
@@ -930,10 +941,10 @@ Status Scanner::scanFlowScalar(bool single) {
   t.value = std::move(text);
   t.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   append(std::move(t));
-  return Status::success();
+  return true;
 }
 
-Status Scanner::scanPlainScalar() {
+bool Scanner::scanPlainScalar() {
   Mark start = mark_;
   Mark end = mark_;
   long indent = indent_ + 1;
@@ -963,7 +974,7 @@ Status Scanner::scanPlainScalar() {
   append(std::move(t));
   // A scalar that ended at a line break leaves the next line free for a key.
   if (gap.leadingBlanks) simpleKeyAllowed_ = true;
-  return Status::success();
+  return true;
 }
 
 }  // namespace launcher::yaml

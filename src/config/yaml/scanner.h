@@ -30,8 +30,9 @@ class Scanner {
 
   explicit Scanner(std::string_view input);
 
-  // The next token, fetched if needed; valid until `skip`. Errors are sticky.
-  Result<const Token*> peek();
+  // The next token, fetched if needed; valid until `skip`, and the caller
+  // may move its texts out. Errors are sticky.
+  Result<Token*> peek();
   // Drops the token returned by the last `peek`.
   void skip();
 
@@ -43,8 +44,10 @@ class Scanner {
     Mark mark;
   };
 
+  // Every step below returns false on a problem, recorded in `error_`.
+
   // Characters.
-  Status cache(std::size_t n) { return reader_.ensure(mark_.index + n); }
+  bool cache(std::size_t n);
   char32_t ch(std::size_t k = 0) const { return reader_.at(mark_.index + k); }
   void advance();
   void advanceLine();
@@ -54,46 +57,46 @@ class Scanner {
   bool inLineIndentation() const;
 
   // Token queue.
-  Status fetchMoreTokens();
-  Status fetchNextToken();
+  bool fetchMoreTokens();
+  bool fetchNextToken();
   void append(Token t);
   void insert(std::size_t tokenNumber, Token t);
   Token simple(TokenType type, Mark start) const;
 
   // Simple keys, indentation, flow level.
-  Status staleSimpleKeys();
-  Status saveSimpleKey();
-  Status removeSimpleKey();
-  Status increaseFlowLevel();
+  bool staleSimpleKeys();
+  bool saveSimpleKey();
+  bool removeSimpleKey();
+  bool increaseFlowLevel();
   void decreaseFlowLevel();
-  Status rollIndent(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
+  bool rollIndent(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
   void unrollIndent(long column);
 
   // Fetchers, one per kind of token.
-  Status fetchStreamStart();
-  Status fetchStreamEnd();
-  Status fetchDirective();
-  Status fetchDocumentIndicator(TokenType type);
-  Status fetchFlowCollectionStart(TokenType type);
-  Status fetchFlowCollectionEnd(TokenType type);
-  Status fetchFlowEntry();
-  Status fetchBlockEntry();
-  Status fetchKey();
-  Status fetchValue();
-  Status fetchAnchor(TokenType type);
-  Status fetchTag();
-  Status fetchBlockScalar(bool literal);
-  Status fetchFlowScalar(bool single);
-  Status fetchPlainScalar();
-  Status scanToNextToken();
+  bool fetchStreamStart();
+  bool fetchStreamEnd();
+  bool fetchDirective();
+  bool fetchDocumentIndicator(TokenType type);
+  bool fetchFlowCollectionStart(TokenType type);
+  bool fetchFlowCollectionEnd(TokenType type);
+  bool fetchFlowEntry();
+  bool fetchBlockEntry();
+  bool fetchKey();
+  bool fetchValue();
+  bool fetchAnchor(TokenType type);
+  bool fetchTag();
+  bool fetchBlockScalar(bool literal);
+  bool fetchFlowScalar(bool single);
+  bool fetchPlainScalar();
+  bool scanToNextToken();
 
   // Scanners of multi-character tokens; each appends its token.
-  Status scanDirective();
-  Status scanVersionNumber(Mark start, int& number);
-  Status scanTagHandle(bool directive, Mark start, std::string& handle);
-  Status scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
+  bool scanDirective();
+  bool scanVersionNumber(Mark start, int& number);
+  bool scanTagHandle(bool directive, Mark start, std::string& handle);
+  bool scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
                     std::string& uri);
-  Status scanUriEscapes(Mark start, std::string& out);
+  bool scanUriEscapes(Mark start, std::string& out);
   // The white space between two parts of a flow or plain scalar.
   struct Gap {
     bool leadingBlanks = false;  // a line break was met
@@ -102,13 +105,13 @@ class Scanner {
     std::string trailingBreaks;
     void flush(std::string& text);
   };
-  Status scanGap(Gap& gap, long tabIndent, Mark start);
-  Status scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end);
-  Status scanBlockScalar(bool literal);
-  Status scanFlowScalar(bool single);
-  Status scanPlainScalar();
+  bool scanGap(Gap& gap, long tabIndent, Mark start);
+  bool scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end);
+  bool scanBlockScalar(bool literal);
+  bool scanFlowScalar(bool single);
+  bool scanPlainScalar();
 
-  Status fail(std::string_view problem, Mark context);
+  bool fail(std::string_view problem, Mark context);
 
   Reader reader_;
   Mark mark_;
@@ -119,7 +122,8 @@ class Scanner {
   long indent_ = -1;
   std::vector<long> indents_;
   bool simpleKeyAllowed_ = false;
-  std::vector<SimpleKey> simpleKeys_;
+  std::vector<SimpleKey> simpleKeys_;  // one slot per flow level, and one for block context
+  std::size_t firstLive_ = 0;          // slots below hold no possible key
   std::size_t flowLevel_ = 0;
   bool lastWasJsonNode_ = false;
   std::optional<Mark> lastTab_;  // the last tab skipped between block tokens  // a ':' right after it is a value indicator

@@ -1,0 +1,128 @@
+// Input decoding of the YAML reader: byte-order marks, UTF-16, the
+// character problems, and decoding in blocks as reading proceeds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/yaml/reader.h"
+#include "unit/yaml_dump.h"
+
+namespace launcher::yaml {
+namespace {
+
+using namespace std::string_literals;
+
+// UTF-16 bytes of an ASCII/BMP text given as UTF-16 code units.
+std::string utf16(std::u16string_view text, bool littleEndian, bool bom) {
+  std::string out;
+  auto put = [&](char16_t u) {
+    char lo = static_cast<char>(u & 0xFF);
+    char hi = static_cast<char>(u >> 8);
+    if (littleEndian) {
+      out += lo;
+      out += hi;
+    } else {
+      out += hi;
+      out += lo;
+    }
+  };
+  if (bom) put(0xFEFF);
+  for (char16_t u : text) put(u);
+  return out;
+}
+
+const char kConf[] =
+    "baseDir: C:/App\n"
+    "tavoApplication:\n"
+    "  jvmOpts: [-Xmx1g, \"-Dname=\\u00e9\"]\n"
+    "  javaExecutable: 'caf\xC3\xA9'\n";
+const char16_t kConf16[] =
+    u"baseDir: C:/App\n"
+    u"tavoApplication:\n"
+    u"  jvmOpts: [-Xmx1g, \"-Dname=\\u00e9\"]\n"
+    u"  javaExecutable: 'caf\u00e9'\n";
+
+TEST(YamlReader, Utf16WithByteOrderMarkEqualsUtf8) {
+  std::string expected = dumpEvents(kConf);
+  ASSERT_NE(expected.find("=VAL 'caf\xC3\xA9"), std::string::npos) << expected;
+  EXPECT_EQ(dumpEvents(utf16(kConf16, true, true)), expected);
+  EXPECT_EQ(dumpEvents(utf16(kConf16, false, true)), expected);
+  EXPECT_EQ(dumpEvents("\xEF\xBB\xBF" + std::string(kConf)), expected);
+  // Characters beyond the BMP as surrogate pairs.
+  EXPECT_EQ(dumpEvents(utf16(u"a: \U0001F600\n", true, true)), dumpEvents("a: \xF0\x9F\x98\x80\n"));
+}
+
+TEST(YamlReader, Utf16WithoutByteOrderMarkIsRejected) {
+  EXPECT_EQ(firstError(utf16(kConf16, true, false)), "yaml: control characters are not allowed");
+  EXPECT_EQ(firstError(utf16(kConf16, false, false)), "yaml: control characters are not allowed");
+}
+
+TEST(YamlReader, EightBitCodePageIsRejected) {
+  // "café" in Latin-1: E9 starts a three-byte sequence that the line feed breaks.
+  EXPECT_EQ(firstError("a: 1\nb: caf\xE9\n"), "yaml: invalid trailing UTF-8 octet");
+  EXPECT_EQ(firstError("b: caf\xE9"), "yaml: incomplete UTF-8 octet sequence");
+  EXPECT_EQ(firstError("b: \xFC" "ber\n"), "yaml: invalid leading UTF-8 octet");
+}
+
+TEST(YamlReader, CharacterProblemsHaveNoLine) {
+  struct Case {
+    std::string input;
+    std::string error;
+  } cases[] = {
+      {"a: \x80\n", "yaml: invalid leading UTF-8 octet"},
+      {"a: \xF8\x88\x80\x80\x80\n", "yaml: invalid leading UTF-8 octet"},
+      {"a: \xC3", "yaml: incomplete UTF-8 octet sequence"},
+      {"a: \xE2\x82", "yaml: incomplete UTF-8 octet sequence"},
+      {"a: \xC3" "A\n", "yaml: invalid trailing UTF-8 octet"},
+      {"a: \xC0\x80\n", "yaml: invalid length of a UTF-8 sequence"},
+      {"a: \xE0\x80\xAF\n", "yaml: invalid length of a UTF-8 sequence"},
+      {"a: \xED\xA0\x80\n", "yaml: invalid Unicode character"},
+      {"a: \xF4\x90\x80\x80\n", "yaml: invalid Unicode character"},
+      {"a: 1\nb: 2\nc: \x01\n", "yaml: control characters are not allowed"},
+      {"a: 1\nb: \x7F\n", "yaml: control characters are not allowed"},
+      {"a: \xEF\xBF\xBE\n", "yaml: control characters are not allowed"},  // U+FFFE
+      {"\xFF\xFE" "a", "yaml: incomplete UTF-16 character"},
+      {"\xFF\xFE" "a\0:\0 \0\x00\xDC"s, "yaml: unexpected low surrogate area"},
+      {"\xFF\xFE" "a\0:\0 \0\x00\xD8" "b\0"s, "yaml: expected low surrogate area"},
+      {"\xFF\xFE" "a\0:\0 \0\x00\xD8"s, "yaml: incomplete UTF-16 surrogate pair"},
+      {"\xFE\xFF" "\0a\xDC\x00"s, "yaml: unexpected low surrogate area"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(firstError(c.input), c.error) << c.input;
+}
+
+TEST(YamlReader, AllowedCharacters) {
+  // Tab, NEL, the top of the BMP below FFFE and astral characters pass.
+  EXPECT_EQ(firstError("a: \"x\ty\xC2\x85z\xEF\xBF\xBD\xF0\x90\x80\x80\"\n"), "");
+  EXPECT_TRUE(isAllowedCharacter(0xFEFF));
+  EXPECT_FALSE(isAllowedCharacter(0x1F));
+  EXPECT_FALSE(isAllowedCharacter(0x9F));
+  EXPECT_TRUE(isAllowedCharacter(0xA0));
+  EXPECT_FALSE(isAllowedCharacter(0xFFFF));
+}
+
+TEST(YamlReader, SequencesSplitAcrossBlocksDecode) {
+  // Byte 511 starts a two-byte character, a UTF-16 surrogate pair straddles
+  // the same boundary.
+  std::string utf8 = "a: '" + std::string(507, 'x') + "\xC3\xA9'\n";
+  ASSERT_EQ(utf8.find('\xC3'), 511u);
+  EXPECT_EQ(firstError(utf8), "");
+  std::u16string text = u"a: '" + std::u16string(250, u'x') + u"\U0001F600'\n";
+  std::string bytes = utf16(text, true, true);
+  ASSERT_EQ(bytes.substr(510, 2), "\x3D\xD8");
+  EXPECT_EQ(firstError(bytes), "");
+}
+
+TEST(YamlReader, ProblemInADecodedBlockEndsTheLoad) {
+  // The first document ends early, but the whole first block is decoded
+  // when reading begins.
+  std::string early = "a: 1\n---\nb: 2\n# " + std::string(300, '-') + "\x01\n";
+  ASSERT_LT(early.size(), Reader::kBlockSize);
+  EXPECT_EQ(firstDocumentError(early), "yaml: control characters are not allowed");
+  // The same problem in a block the reading never reaches is not seen.
+  std::string late = "a: 1\n---\nb: 2\n# " + std::string(1200, '-') + "\x01\n";
+  EXPECT_EQ(firstDocumentError(late), "");
+  EXPECT_EQ(firstError(late), "yaml: control characters are not allowed");
+}
+
+}  // namespace
+}  // namespace launcher::yaml
