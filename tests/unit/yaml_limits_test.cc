@@ -70,6 +70,10 @@ TEST(YamlLimits, ReadingPastTheFirstDocument) {
       {"structure problem right after the marker", "a: 1\n--- ]\n", ""},
       {"next document after an end marker", "a: 1\n...\n\"\\j\"\n",
        "yaml: line 3: found unknown escape character"},
+      {"end marker counts as one token", "a: 1\n...\n'b' @\n",
+       "yaml: line 3: found character that cannot start any token"},
+      {"end marker and two more tokens", "a: 1\n...\n'b' 'c' @\n", ""},
+      {"content after the end marker", "a: 1\n... 'x' 'y' @\n", ""},
       {"problem far down the next document", "a: 1\n---\nb: 1\nc: 2\nd: \"\\j\"\n", ""},
   };
   for (const Case& c : cases) {

@@ -255,12 +255,8 @@ Result<Event> Parser::Impl::documentEnd() {
   if (token->type == TokenType::DocumentEnd) {
     e.end = token->end;
     e.implicit = false;
-    std::size_t line = token->start.line;
+    if (!token->contentFollows) state = State::ImplicitDocumentStart;
     scanner.skip();
-    YAML_PEEK(after);
-    if (after->type == TokenType::StreamEnd || after->start.line != line) {
-      state = State::ImplicitDocumentStart;
-    }
   }
   return e;
 }

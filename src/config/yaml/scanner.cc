@@ -357,7 +357,18 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
   advance();
   advance();
   advance();
-  append(simple(type, start));
+  Token t = simple(type, start);
+  if (type == TokenType::DocumentEnd) {
+    // Only a comment may follow "..." on its line; the parser needs to know
+    // without scanning the next token.
+    std::size_t k = 0;
+    for (;; ++k) {
+      YAML_TRY(cache(k + 1));
+      if (!isBlank(ch(k))) break;
+    }
+    t.contentFollows = !isBreakOrEnd(ch(k)) && ch(k) != '#';
+  }
+  append(std::move(t));
   return true;
 }
 

@@ -40,6 +40,7 @@ struct Token {
   ScalarStyle style = ScalarStyle::Plain;
   int major = 0;
   int minor = 0;
+  bool contentFollows = false;  // DocumentEnd: more than a comment follows on its line
 };
 
 }  // namespace launcher::yaml
