@@ -137,6 +137,11 @@ TEST(ConfigReadConf, Texts) {
       {"binary", "baseDir: !!binary QzpcQXBw\n", "BaseDir=C:\\App"},
       {"binary block", "baseDir: !!binary |\n  QzpcQX\n  Bw\n", "BaseDir=C:\\App"},
       {"merge word as text", "baseDir: <<\n", "BaseDir=<<"},
+      // The non-specific tag "!" reads like no tag at all.
+      {"non-specific tag", "baseDir: ! 5\nupdate: {rollUpdate: ! true}\n",
+       "BaseDir=5 RollUpdate=true"},
+      {"non-specific tag on a quoted word", "update: {rollUpdate: ! 'true'}\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `true` into bool"},
   });
 }
 
