@@ -24,7 +24,10 @@ class Reader {
 
   // Decodes blocks until the character at index `end - 1` is available or
   // the input is exhausted. Returns false on a character problem (sticky).
-  bool ensure(std::size_t end) { return end <= chars_.size() ? true : decodeUpTo(end); }
+  bool ensure(std::size_t end) { return available(end) || decodeUpTo(end); }
+
+  // True when the characters before `end` are decoded already.
+  bool available(std::size_t end) const { return end <= chars_.size(); }
 
   // The character problem after `ensure` failed.
   const Error& error() const { return *error_; }

@@ -72,7 +72,7 @@ bool Scanner::fail(std::string_view problem, Mark context) {
   return false;
 }
 
-bool Scanner::cache(std::size_t n) {
+bool Scanner::decodeMore(std::size_t n) {
   if (reader_.ensure(mark_.index + n)) return true;
   error_ = reader_.error();
   return false;

@@ -47,7 +47,8 @@ class Scanner {
   // Every step below returns false on a problem, recorded in `error_`.
 
   // Characters.
-  bool cache(std::size_t n);
+  bool cache(std::size_t n) { return reader_.available(mark_.index + n) || decodeMore(n); }
+  bool decodeMore(std::size_t n);
   char32_t ch(std::size_t k = 0) const { return reader_.at(mark_.index + k); }
   void advance();
   void advanceLine();
