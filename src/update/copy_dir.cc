@@ -108,7 +108,7 @@ Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk)
 
 Status copyContents(FileSystem& fs, FileHandle in, FileHandle out, std::string_view src,
                     std::string_view dst) {
-  auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
   for (;;) {
     std::size_t got = 0;
     Status readStatus = fs.read(in, buffer.get(), kCopyBufferSize, got);

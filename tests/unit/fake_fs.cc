@@ -54,7 +54,19 @@ FakeFs::FakeFs(std::string cwd) : cwd_(std::move(cwd)) {
   addDir(cwd_);
 }
 
+// True for a drive-letter path that cleaning leaves as it is, the form
+// nearly every call uses; cleaning it again is what makes the fake slow.
+static bool alreadyClean(std::string_view p) {
+  if (p.size() < 4 || p[1] != ':' || p[2] != '\\' || p.back() == '\\') return false;
+  if (p.find('/') != std::string_view::npos) return false;
+  for (std::size_t i = 2; i + 1 < p.size(); ++i) {
+    if (p[i] == '\\' && (p[i + 1] == '\\' || p[i + 1] == '.')) return false;
+  }
+  return true;
+}
+
 std::string FakeFs::canonical(std::string_view path) const {
+  if (alreadyClean(path)) return std::string(path);
   std::string p(path);
   if (isAbsoluteWindowsPath(p)) return cleanWindowsPath(p);
   if (!p.empty() && (p[0] == '\\' || p[0] == '/')) return cleanWindowsPath("C:" + p);

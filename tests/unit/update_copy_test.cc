@@ -374,3 +374,36 @@ TEST(CopyDir, DeepTreeNeedsNoDeepStack) {
 
 }  // namespace
 }  // namespace launcher
+
+namespace launcher {
+namespace {
+
+TEST(EntryKindFromListing, ReparseTagsDecideLinks) {
+  struct Case {
+    std::uint32_t attrs;
+    std::uint32_t tag;
+    EntryKind want;
+  };
+  const Case cases[] = {
+      {0x20, 0, EntryKind::file},
+      {kAttrDirectory, 0, EntryKind::folder},
+      {kAttrReparsePoint, kReparseTagSymlink, EntryKind::link},
+      {kAttrReparsePoint | kAttrDirectory, kReparseTagSymlink, EntryKind::link},
+      {kAttrReparsePoint | kAttrDirectory, kReparseTagMountPoint, EntryKind::link},
+      {kAttrReparsePoint, kReparseTagMountPoint, EntryKind::link},
+      // Other tags count as what the attributes say, and so does tag 0
+      // (as Wine reports a Linux link to a folder).
+      {kAttrReparsePoint | kAttrDirectory, 0, EntryKind::folder},
+      {kAttrReparsePoint | kAttrDirectory, 0x9000001Au, EntryKind::folder},
+      {kAttrReparsePoint, 0x80000013u, EntryKind::file},
+      // A stale tag without the reparse attribute means nothing.
+      {kAttrDirectory, kReparseTagSymlink, EntryKind::folder},
+      {0x20, kReparseTagMountPoint, EntryKind::file},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(entryKindFromListing(c.attrs, c.tag), c.want) << std::hex << c.attrs << " " << c.tag;
+  }
+}
+
+}  // namespace
+}  // namespace launcher
