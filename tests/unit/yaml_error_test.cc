@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "config/yaml/syntax_error.h"
 #include "unit/yaml_dump.h"
 
 namespace launcher::yaml {
@@ -20,6 +21,32 @@ void expectErrors(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     EXPECT_EQ(firstError(c->input), c->error) << "input: " << c->input;
   }
+}
+
+TEST(YamlErrors, LineRule) {
+  auto mark = [](std::size_t line) {
+    Mark m;
+    m.line = line;
+    m.index = 10 * line;
+    return m;
+  };
+  struct Case {
+    ProblemGroup group;
+    ProblemPlace place;
+    std::string text;
+  } cases[] = {
+      {ProblemGroup::Token, at(mark(0)), "yaml: p"},
+      {ProblemGroup::Token, at(mark(1)), "yaml: line 2: p"},
+      {ProblemGroup::Structure, at(mark(1)), "yaml: line 1: p"},
+      {ProblemGroup::Structure, at(mark(3)), "yaml: line 3: p"},
+      // The construct's start decides, unless it is on the first line.
+      {ProblemGroup::Token, within(mark(2), mark(5)), "yaml: line 3: p"},
+      {ProblemGroup::Structure, within(mark(2), mark(5)), "yaml: line 2: p"},
+      {ProblemGroup::Token, within(mark(0), mark(5)), "yaml: line 6: p"},
+      {ProblemGroup::Structure, within(mark(0), mark(0)), "yaml: p"},
+      {ProblemGroup::Character, within(mark(4), mark(4)), "yaml: p"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(syntaxError(c.group, "p", c.place).text, c.text);
 }
 
 TEST(YamlErrors, TokenProblems) {
