@@ -1,6 +1,7 @@
 // The parser: an explicit state machine over the token stream. Nesting is
 // kept on explicit stacks (states and collection start marks), never on the
 // call stack, so deep documents cost heap memory only.
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,11 +40,6 @@ enum class State {
   FlowMappingValue,
   FlowMappingEmptyValue,
   End,
-};
-
-struct TagDirective {
-  std::string handle;
-  std::string prefix;
 };
 
 }  // namespace
@@ -100,7 +96,7 @@ struct Parser::Impl {
   State state = State::StreamStart;
   std::vector<State> states;
   std::vector<Mark> marks;
-  std::vector<TagDirective> tagDirectives;
+  std::map<std::string, std::string> tagDirectives;  // handle -> prefix, for this document
   std::optional<Error> error;
 };
 
@@ -214,23 +210,17 @@ Status Parser::Impl::processDirectives() {
       }
       versionSeen = true;
     } else if (token->type == TokenType::TagDirective) {
-      for (const TagDirective& d : tagDirectives) {
-        if (d.handle == token->value) return fail("found duplicate %TAG directive", at(token->start));
+      if (!tagDirectives.emplace(token->value, token->suffix).second) {
+        return fail("found duplicate %TAG directive", at(token->start));
       }
-      tagDirectives.push_back({token->value, token->suffix});
     } else {
       break;
     }
     scanner.skip();
   }
-  auto addDefault = [&](const char* handle, const char* prefix) {
-    for (const TagDirective& d : tagDirectives) {
-      if (d.handle == handle) return;
-    }
-    tagDirectives.push_back({handle, prefix});
-  };
-  addDefault("!", "!");
-  addDefault("!!", "tag:yaml.org,2002:");
+  // The default handles, unless the document redefines them.
+  tagDirectives.emplace("!", "!");
+  tagDirectives.emplace("!!", "tag:yaml.org,2002:");
   return Status::success();
 }
 
@@ -301,15 +291,11 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
     if (handle.empty()) {
       tag = suffix;
     } else {
-      bool found = false;
-      for (const TagDirective& d : tagDirectives) {
-        if (d.handle == handle) {
-          tag = d.prefix + suffix;
-          found = true;
-          break;
-        }
+      auto directive = tagDirectives.find(handle);
+      if (directive == tagDirectives.end()) {
+        return fail("found undefined tag handle", within(start, tagMark));
       }
-      if (!found) return fail("found undefined tag handle", within(start, tagMark));
+      tag = directive->second + suffix;
     }
   }
   auto collection = [&](EventType type, bool flow, State next) {

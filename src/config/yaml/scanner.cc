@@ -186,6 +186,7 @@ bool Scanner::scanToNextToken() {
   for (;;) {
     YAML_TRY(cache(1));
     if (mark_.column == 0 && ch() == 0xFEFF) advance();
+    int indentation = -1;  // whether the blanks here begin the line; -1: not known yet
     for (;;) {
       YAML_TRY(cache(1));
       char32_t c = ch();
@@ -194,14 +195,19 @@ bool Scanner::scanToNextToken() {
         continue;
       }
       if (c != '\t') break;
-      if (flowLevel_ == 0 && simpleKeyAllowed_ && inLineIndentation()) {
-        // Indentation: allowed only on a line that holds nothing else.
-        std::size_t k = 0;
-        for (;; ++k) {
-          YAML_TRY(cache(k + 1));
-          if (!isBlank(ch(k))) break;
+      if (flowLevel_ == 0 && simpleKeyAllowed_) {
+        if (indentation < 0) indentation = inLineIndentation() ? 1 : 0;
+        if (indentation == 1) {
+          // Indentation: a tab is allowed only on a line that holds nothing else.
+          std::size_t k = 0;
+          for (;; ++k) {
+            YAML_TRY(cache(k + 1));
+            if (!isBlank(ch(k))) break;
+          }
+          if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return true;
+          for (std::size_t i = 0; i < k; ++i) advance();
+          continue;
         }
-        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return true;
       }
       if (flowLevel_ == 0) lastTab_ = mark_;
       advance();
@@ -685,11 +691,13 @@ bool Scanner::scanUriEscapes(Mark start, std::string& out) {
 // scalar into `gap`. With `tabIndent` >= 0, a tab in a continuation line's
 // indentation left of that column is an error.
 bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
+  std::size_t blankLine = static_cast<std::size_t>(-1);  // a line known to hold only blanks
   for (;;) {
     YAML_TRY(cache(2));
     char32_t c = ch();
     if (isBlank(c)) {
-      if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent) {
+      if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent &&
+          mark_.line != blankLine) {
         // Only a line with content has an indentation to violate.
         std::size_t k = 1;
         for (;; ++k) {
@@ -699,6 +707,7 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
         if (!isBreakOrEnd(ch(k))) {
           return fail("found a tab character that violates indentation", start);
         }
+        blankLine = mark_.line;
       }
       if (!gap.leadingBlanks) appendUtf8(gap.whitespaces, c);
       advance();
