@@ -25,7 +25,9 @@ class Scanner {
   static constexpr std::size_t kMaxDepth = 10000;
   // An implicit key's ':' must follow within this many characters.
   static constexpr std::size_t kMaxSimpleKeyLength = 1024;
-  // Tokens kept in the queue beyond the one the parser looks at.
+  // Until the stream ends, the queue holds at least this many tokens,
+  // counting the one the parser looks at; so the reading reaches that far
+  // ahead of the parser (further while the first could still be a key).
   static constexpr std::size_t kLookahead = 3;
 
   explicit Scanner(std::string_view input);
