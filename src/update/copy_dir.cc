@@ -123,7 +123,11 @@ Status copyContents(FileSystem& fs, FileHandle in, FileHandle out, std::string_v
   if (!flushed) return flushed;
   Result<PathInfo> info = fs.stat(src);
   if (!info) return info.takeError();
-  return fs.setReadOnly(dst, info->readOnly);
+  // The create step has left `dst` writable (an existing read-only file
+  // refuses it), so only a read-only source has anything to apply; this
+  // spares a path query per file.
+  if (!info->readOnly) return Status::success();
+  return fs.setReadOnly(dst, true);
 }
 
 }  // namespace

@@ -285,8 +285,6 @@ TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
        "sync C:\\dst\\b.bin: There is not enough space on the disk.", "full"},
       {"source query after copy", Op::stat, "C:\\src\\b.bin", 0, 5, "",
        "CreateFile C:\\src\\b.bin: Access is denied.", "full"},
-      {"read-only state", Op::setReadOnly, "C:\\dst\\b.bin", 0, 5, "",
-       "chmod C:\\dst\\b.bin: Access is denied.", "full"},
       {"close after a good copy", Op::close, "C:\\dst\\b.bin", 0, 112, "",
        "close C:\\dst\\b.bin: There is not enough space on the disk.", "full"},
       {"listing breaks off", Op::list, "C:\\src\\sub", 0, 21, "FindNextFile",
@@ -318,6 +316,18 @@ TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
     EXPECT_EQ(base.exists("C:\\dst\\c.txt"), failedInSub) << c.name;
     EXPECT_FALSE(base.exists("C:\\dst\\sub\\d.txt")) << c.name;
   }
+}
+
+TEST(CopyFile, ReadOnlyStateFailure) {
+  FakeFs base;
+  base.addFile("C:\\src\\ro.txt", "R", /*readOnly=*/true);
+  base.addFile("C:\\src\\z.txt", "Z");
+  FaultFs fs(base);
+  fs.failOn(Op::setReadOnly, "C:\\dst\\ro.txt", 5);
+  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "chmod C:\\dst\\ro.txt: Access is denied.");
+  EXPECT_EQ(base.fileData("C:\\dst\\ro.txt"), "R");
+  EXPECT_FALSE(base.exists("C:\\dst\\z.txt"));
+  EXPECT_EQ(base.openCount(), 0u);
 }
 
 TEST(CopyFile, ClosingRule) {
