@@ -46,6 +46,11 @@ class WindowsFileSystem final : public FileSystem {
   Result<FileIdentity> identity(std::string_view path) override {
     Result<BY_HANDLE_FILE_INFORMATION> info = handleInfo(toWide(path), path);
     if (!info) return info.takeError();
+    // Some network file systems report no file index; two such folders
+    // must not pass for the same one.
+    if (info->nFileIndexHigh == 0 && info->nFileIndexLow == 0) {
+      return fsError("CreateFile", path, ERROR_NOT_SUPPORTED);
+    }
     return FileIdentity{info->dwVolumeSerialNumber,
                         (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
   }
