@@ -317,6 +317,11 @@ TEST(ConfigReadConf, FatalErrors) {
        "ERROR yaml: cannot decode !!str `2001-12-14` as a !!int"},
       {"float tag on a bool", "baseDir: !!float true\n",
        "ERROR yaml: cannot decode !!bool `true` as a !!float"},
+      // "<<" resolves to a merge wherever it stands, so a tag check names that kind.
+      {"int tag on the merge word", "baseDir: !!int <<\n",
+       "ERROR yaml: cannot decode !!merge `<<` as a !!int"},
+      {"null tag on a quoted merge word", "update: {rollUpdate: !!null \"<<\"}\n",
+       "ERROR yaml: cannot decode !!merge `<<` as a !!null"},
       {"bad base64", "baseDir: !!binary not*base64\n",
        "ERROR yaml: !!binary value contains invalid base64 data"},
       {"fatal error wins over earlier value errors",

@@ -19,7 +19,7 @@ TEST(ConfigResolve, PlainScalars) {
       {"yes", kStrTag}, {"on", kStrTag}, {"y", kStrTag}, {"off", kStrTag},  // 1.1 words: text
       {".inf", kFloatTag}, {"-.Inf", kFloatTag}, {"+.INF", kFloatTag}, {".nan", kFloatTag},
       {".NaN", kFloatTag}, {".NAN", kFloatTag}, {"+.nan", kStrTag}, {".iNf", kStrTag},
-      {"<<", kStrTag},
+      {"<<", kMergeTag}, {"<<<", kStrTag}, {"< <", kStrTag},
       // Timestamps.
       {"2001-12-14", kTimestampTag}, {"2001-1-2", kTimestampTag},
       {"2001-12-14 21:59:43", kTimestampTag}, {"2001-12-14 1:2:3.5", kTimestampTag},

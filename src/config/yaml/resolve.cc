@@ -161,6 +161,7 @@ std::string_view resolvePlain(std::string_view text, bool timestamps) {
     if (w.text == text) return w.tag;
   }
   if (text.empty()) return kNullTag;
+  if (text == "<<") return kMergeTag;
   char c = text[0];
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
@@ -183,7 +184,6 @@ std::string_view nodeTag(const NodeTree& tree, const Node& given) {
   if (node.kind == NodeKind::Sequence) return kSeqTag;
   if (node.kind == NodeKind::Mapping) return kMapTag;
   if (node.style != ScalarStyle::Plain) return kStrTag;
-  if (node.value == "<<") return kMergeTag;
   return resolvePlain(node.value);
 }
 

@@ -30,12 +30,13 @@ inline constexpr std::string_view kMapTag = "!!map";
 // integer within 64 bits (decimal, 0x, 0o, 0b or leading-zero octal, with
 // underscores removed and an optional sign), a decimal float; for a text
 // beginning with ".": a decimal float; anything else is !!str. "<<" is
-// !!str here: only the node itself, as a plain untagged key, is a merge.
+// !!merge; whether a node is read as a merge key is decided by the reader
+// of the mapping (a plain untagged or !!merge-tagged key "<<").
 std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 
 // The tag of a node as value errors name it: the explicit tag if one was
-// given; else !!str for a quoted or block scalar, !!merge for a plain "<<",
-// the resolved tag for another plain scalar, !!seq or !!map.
+// given; else !!str for a quoted or block scalar, the resolved tag for a
+// plain scalar, !!seq or !!map.
 std::string_view nodeTag(const NodeTree& tree, const Node& node);
 
 // A scalar read for a member.
