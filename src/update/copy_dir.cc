@@ -42,12 +42,34 @@ struct Walk {
   std::vector<Level> levels;
 };
 
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return foldAscii(x) == foldAscii(y); });
+}
+
+// Where the volume reports no identities, the cleaned texts still show a
+// destination that is the source folder or lies beneath it as spelt.
+Status checkDestinationTextOutsideSource(const Walk& walk) {
+  const std::string& src = walk.src;
+  const std::string& dst = walk.dst;
+  if (sameTextIgnoringAsciiCase(dst, src)) return selfCopyError(src, dst, kIsSource);
+  std::string below = joinEntryPath(src, "");
+  if (dst.size() > below.size() &&
+      sameTextIgnoringAsciiCase(std::string_view(dst).substr(0, below.size()), below)) {
+    return selfCopyError(src, dst, kInsideSource);
+  }
+  return Status::success();
+}
+
 // Before anything is made: the destination and its existing parents must
 // not be the source folder (found through identities, so that links and
 // other spellings of the same folder count too).
 Status checkDestinationOutsideSource(FileSystem& fs, const Walk& walk) {
   Result<FileIdentity> srcId = fs.identity(walk.src);
-  if (!srcId) return Status::success();
+  if (!srcId) return checkDestinationTextOutsideSource(walk);
   std::string at = walk.dst;
   for (;;) {
     Result<FileIdentity> id = fs.identity(at);

@@ -258,6 +258,47 @@ TEST(CopyDir, RefusesToCopyAFolderIntoItself) {
   }
 }
 
+// A volume that reports no file identities, as some network file systems
+// do: the guard still sees the plain spellings.
+class NoIdentityFs : public FaultFs {
+ public:
+  using FaultFs::FaultFs;
+  Result<FileIdentity> identity(std::string_view path) override {
+    return fakeError("CreateFile", path, 50);
+  }
+};
+
+TEST(CopyDir, RefusesToCopyIntoItselfWithoutFileIdentities) {
+  struct Case {
+    const char* dst;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"C:\\src", "copy C:\\src C:\\src: destination is the source folder"},
+      {"c:/x/../SRC/", "copy C:\\src c:\\SRC: destination is the source folder"},
+      {"C:\\src\\sub\\deeper",
+       "copy C:\\src C:\\src\\sub\\deeper: destination is inside the source folder"},
+      {"C:\\Src\\new", "copy C:\\src C:\\Src\\new: destination is inside the source folder"},
+      {"C:\\src2", "<success>"},  // a sibling that only begins alike
+      {"C:\\sr", "<success>"},
+  };
+  for (const Case& c : cases) {
+    FakeFs base;
+    base.addFile("C:\\src\\a.txt", "precious");
+    base.addFile("C:\\src\\sub\\b.txt", "also precious");
+    NoIdentityFs fs(base);
+    fs.stopBefore(5000);  // a copy into itself would otherwise never end
+    Status s;
+    EXPECT_NO_THROW(s = CopyDir(fs, "C:\\src", c.dst)) << c.dst;
+    EXPECT_EQ(errorText(s), c.want) << c.dst;
+    EXPECT_EQ(base.fileData("C:\\src\\a.txt"), "precious") << c.dst;
+    EXPECT_EQ(base.fileData("C:\\src\\sub\\b.txt"), "also precious") << c.dst;
+    if (std::string(c.want) == "<success>") {
+      EXPECT_EQ(base.fileData(std::string(c.dst) + "\\sub\\b.txt"), "also precious") << c.dst;
+    }
+  }
+}
+
 // A failure of one operation at one file, and what the copy leaves behind.
 TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
   struct Case {
