@@ -13,7 +13,14 @@ namespace launcher {
 
 namespace {
 
-std::wstring toWide(std::string_view path) { return widen(extendedLengthPath(path)); }
+// The text handed to Windows for `path`. Windows reads a path only up to a
+// NUL character, which would make the call reach another file or folder
+// than the one named (a removal could take a parent folder), so such a path
+// is refused as an invalid name with the operation's word.
+Result<std::wstring> toWide(std::string_view op, std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return fsError(op, path, ERROR_INVALID_NAME);
+  return widen(extendedLengthPath(path));
+}
 
 // Attributes that SetFileAttributesW accepts and that must survive a change
 // of the read-only bit.
@@ -44,7 +51,9 @@ class WindowsFileSystem final : public FileSystem {
   Result<PathInfo> lstat(std::string_view path) override { return query(path, false); }
 
   Result<FileIdentity> identity(std::string_view path) override {
-    Result<BY_HANDLE_FILE_INFORMATION> info = handleInfo(toWide(path), path);
+    Result<std::wstring> wide = toWide("CreateFile", path);
+    if (!wide) return wide.takeError();
+    Result<BY_HANDLE_FILE_INFORMATION> info = handleInfo(*wide, path);
     if (!info) return info.takeError();
     // Some network file systems report no file index; two such folders
     // must not pass for the same one.
@@ -56,7 +65,9 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Result<std::vector<DirEntry>> list(std::string_view dir) override {
-    std::wstring wide = toWide(dir);
+    Result<std::wstring> wideDir = toWide("open", dir);
+    if (!wideDir) return wideDir.takeError();
+    const std::wstring& wide = *wideDir;
     HANDLE folder = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return fsError("open", dir, GetLastError());
@@ -95,14 +106,18 @@ class WindowsFileSystem final : public FileSystem {
     return makeDirsByWalk(
         *this, path,
         [](const std::string& dir) {
-          if (CreateDirectoryW(toWide(dir).c_str(), nullptr)) return Status::success();
+          Result<std::wstring> wide = toWide("mkdir", dir);
+          if (!wide) return Status(wide.takeError());
+          if (CreateDirectoryW(wide->c_str(), nullptr)) return Status::success();
           return Status(fsError("mkdir", dir, GetLastError()));
         },
         [](const std::string& file) { return fsError("mkdir", file, ERROR_PATH_NOT_FOUND); });
   }
 
   Result<FileHandle> openRead(std::string_view path) override {
-    HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    Result<std::wstring> wide = toWide("open", path);
+    if (!wide) return wide.takeError();
+    HANDLE h = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
@@ -110,7 +125,9 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Result<FileHandle> createAlways(std::string_view path) override {
-    std::wstring wide = toWide(path);
+    Result<std::wstring> widePath = toWide("open", path);
+    if (!widePath) return widePath.takeError();
+    const std::wstring& wide = *widePath;
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -170,7 +187,9 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status setReadOnly(std::string_view path, bool readOnly) override {
-    std::wstring wide = toWide(path);
+    Result<std::wstring> widePath = toWide("chmod", path);
+    if (!widePath) return widePath.takeError();
+    const std::wstring& wide = *widePath;
     DWORD attrs = GetFileAttributesW(wide.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES) return fsError("chmod", path, GetLastError());
     DWORD wanted = readOnly ? (attrs | FILE_ATTRIBUTE_READONLY) : (attrs & ~FILE_ATTRIBUTE_READONLY);
@@ -182,12 +201,16 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status deleteFile(std::string_view path) override {
-    if (DeleteFileW(toWide(path).c_str())) return Status::success();
+    Result<std::wstring> wide = toWide("remove", path);
+    if (!wide) return wide.takeError();
+    if (DeleteFileW(wide->c_str())) return Status::success();
     return fsError("remove", path, GetLastError());
   }
 
   Status removeDir(std::string_view path) override {
-    if (RemoveDirectoryW(toWide(path).c_str())) return Status::success();
+    Result<std::wstring> wide = toWide("remove", path);
+    if (!wide) return wide.takeError();
+    if (RemoveDirectoryW(wide->c_str())) return Status::success();
     return fsError("remove", path, GetLastError());
   }
 
@@ -196,7 +219,9 @@ class WindowsFileSystem final : public FileSystem {
   // violation for some system files (the paging file); the directory search
   // still reports them.
   Result<PathInfo> query(std::string_view path, bool followLinks) {
-    std::wstring wide = toWide(path);
+    Result<std::wstring> widePath = toWide("CreateFile", path);
+    if (!widePath) return widePath.takeError();
+    const std::wstring& wide = *widePath;
     DWORD attrs = 0;
     DWORD tag = 0;
     bool haveTag = false;

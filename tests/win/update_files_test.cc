@@ -302,6 +302,44 @@ TEST_F(UpdateFiles, RemovalOfReadOnlyAndNestedEntries) {
   EXPECT_TRUE(removeTree(fs_, dir_ / "U"));  // already gone
 }
 
+// Windows would read a path only up to a NUL character, so the operation
+// would reach another file or folder than the one named: such paths are
+// refused as invalid names.
+TEST_F(UpdateFiles, PathsHoldingANulCharacterAreRefused) {
+  put("App\\keep.txt", "keep");
+  put("App\\update\\a.txt", "new a");
+  const std::string nul(1, '\0');
+  const std::string keep = dir_ / "App\\keep.txt";
+  const std::string cut = keep + nul + "x";
+  expectError(fs_.deleteFile(cut), "remove " + cut + ": ", ERROR_INVALID_NAME);
+  expectError(fs_.setReadOnly(cut, true), "chmod " + cut + ": ", ERROR_INVALID_NAME);
+  Result<FileHandle> created = fs_.createAlways(cut);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().code, static_cast<std::uint32_t>(ERROR_INVALID_NAME));
+  Result<PathInfo> info = fs_.stat(cut);
+  ASSERT_FALSE(info);
+  EXPECT_EQ(info.error().code, static_cast<std::uint32_t>(ERROR_INVALID_NAME));
+  EXPECT_FALSE(isNotExist(info.error()));
+  EXPECT_EQ(read("App\\keep.txt"), "keep");
+  EXPECT_FALSE(isReadOnly("App\\keep.txt"));
+  expectError(removeTree(fs_, dir_ / "App" + nul + "x"),
+              "CreateFile " + (dir_ / "App") + nul + "x: ", ERROR_INVALID_NAME);
+  EXPECT_EQ(read("App\\keep.txt"), "keep");
+
+  // A base directory whose NUL element the copy's cleaning drops: the copy
+  // goes ahead, the removal of the update folder text is refused.
+  std::string base = dir_ / "App\\" + nul + "\\..";
+  PhaseOutcome outcome;
+  std::vector<std::string> lines = roll(base, true, &outcome);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "update dir at path " + base + "/update\n");
+  EXPECT_EQ(lines[1].rfind("update clean error CreateFile " + base + "/update: ", 0), 0u) << lines[1];
+  EXPECT_EQ(outcome.exitStatus, std::optional<std::int32_t>(-1));
+  EXPECT_EQ(read("App\\keep.txt"), "keep");
+  EXPECT_EQ(read("App\\a.txt"), "new a");
+  EXPECT_TRUE(exists("App\\update\\a.txt"));
+}
+
 TEST_F(UpdateFiles, MetadataAndListing) {
   put("d\\f.txt", "f");
   dir_.dir("d\\sub");
