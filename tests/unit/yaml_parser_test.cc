@@ -154,6 +154,25 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
   for (const Case& c : cases) expectEvents(c);
 }
 
+// Tabs separate tokens and may stand before a comment, also on a line of
+// their own after a plain value that the comment then ends.
+TEST(YamlParser, TabsOutsideIndentation) {
+  const std::string oneEntry = "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n";
+  const Case cases[] = {
+      {"tab after the ':'", "a:\t1\nb: 2\n", oneEntry},
+      {"tab before the ':'", "a\t: 1\nb: 2\n", oneEntry},
+      {"tab before a comment after a value", "a: 1\t# c\nb: 2\n", oneEntry},
+      {"tab-indented comment line after a plain value", "a: 1\n\t# c\nb: 2\n", oneEntry},
+      {"tab and blanks before a comment line", "a: 1\n \t # c\nb: 2\n", oneEntry},
+      {"tab-indented comment line after a quoted value", "a: '1'\n\t# c\nb: 2\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL '1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n"},
+      {"line of tabs after a plain value", "a: 1\n\t\t\nb: 2\n", oneEntry},
+      {"tab-indented comment line in a nested mapping", "a:\n  x: 1\n\t# c\n  y: 2\n",
+       "+DOC\n+MAP\n=VAL :a\n+MAP\n=VAL :x\n=VAL :1\n=VAL :y\n=VAL :2\n-MAP\n-MAP\n-DOC\n"},
+  };
+  for (const Case& c : cases) expectEvents(c);
+}
+
 TEST(YamlParser, EventDetails) {
   Parser parser("a: 'x'\n");
   std::vector<Event> events;

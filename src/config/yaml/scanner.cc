@@ -698,13 +698,14 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
     if (isBlank(c)) {
       if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent &&
           mark_.line != blankLine) {
-        // Only a line with content has an indentation to violate.
+        // Only a line with content has an indentation to violate; a
+        // comment after the blanks ends the scalar instead.
         std::size_t k = 1;
         for (;; ++k) {
           YAML_TRY(cache(k + 1));
           if (!isBlank(ch(k))) break;
         }
-        if (!isBreakOrEnd(ch(k))) {
+        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') {
           return fail("found a tab character that violates indentation", start);
         }
         blankLine = mark_.line;
