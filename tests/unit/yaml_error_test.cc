@@ -115,7 +115,7 @@ TEST(YamlErrors, StructureProblems) {
 }
 
 TEST(YamlErrors, ImplicitKeyLimits) {
-  std::string key1024(1023, 'k');
+  std::string key1024(1024, 'k');
   std::string key1025(1025, 'k');
   EXPECT_EQ(firstError("a: 1\n" + key1024 + ": v\n"), "");
   EXPECT_EQ(firstError("a: 1\n" + key1025 + ": v\n"), "yaml: line 2: could not find expected ':'");
