@@ -6,7 +6,8 @@
 namespace launcher {
 
 // The process-wide Win32 implementation (wide APIs, long drive-letter paths
-// in the extended-length form).
+// in the extended-length form, paths holding a NUL character refused as
+// invalid names).
 FileSystem& windowsFileSystem();
 
 }  // namespace launcher
