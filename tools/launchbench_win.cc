@@ -172,9 +172,9 @@ int main() {
   // launcher's counters can be read while it waits (Wine reports none for a
   // process that has ended).
   std::vector<double> launcherPeak, childPeak;
-  for (RunSpec* spec : {&viaLauncher, &direct}) {
-    spec->environment->push_back(L"STANDIN_SLEEP_MS=300");
-    spec->sampleMemoryMs = 10;
+  for (RunSpec* request : {&viaLauncher, &direct}) {
+    request->environment->push_back(L"STANDIN_SLEEP_MS=300");
+    request->sampleMemoryMs = 10;
   }
   for (int i = 0; i < 5; ++i) {
     launcherPeak.push_back(static_cast<double>(launcher::e2e::runProgram(viaLauncher).peakWorkingSet));

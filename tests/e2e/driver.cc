@@ -196,7 +196,7 @@ std::wstring quoteArgument(const std::wstring& arg) {
   return out;
 }
 
-RunResult runProgram(const RunSpec& spec) {
+RunResult runProgram(const RunSpec& request) {
   RunResult result;
   Capture out, err;
   out.sink = &result.stdoutBytes;
@@ -208,7 +208,7 @@ RunResult runProgram(const RunSpec& spec) {
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   BOOL inherit = FALSE;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-  if (!spec.nullStdHandles) {
+  if (!request.nullStdHandles) {
     if (!out.create(result.startError) || !err.create(result.startError)) return result;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     nul = Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
@@ -225,8 +225,8 @@ RunResult runProgram(const RunSpec& spec) {
   }
 
   std::wstring block;
-  if (spec.environment) block = environmentBlock(*spec.environment);
-  std::wstring line = spec.commandLine;
+  if (request.environment) block = environmentBlock(*request.environment);
+  std::wstring line = request.commandLine;
   line.push_back(L'\0');
   // The program runs in a job, so that ending a run over its time limit
   // also ends whatever the program started, and nothing outlives the run.
@@ -238,9 +238,9 @@ RunResult runProgram(const RunSpec& spec) {
   }
   PROCESS_INFORMATION pi{};
   double t0 = nowMs();
-  if (!CreateProcessW(spec.program.c_str(), line.data(), nullptr, nullptr, inherit,
-                      flags | CREATE_SUSPENDED, spec.environment ? block.data() : nullptr,
-                      spec.currentDirectory.empty() ? nullptr : spec.currentDirectory.c_str(),
+  if (!CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, inherit,
+                      flags | CREATE_SUSPENDED, request.environment ? block.data() : nullptr,
+                      request.currentDirectory.empty() ? nullptr : request.currentDirectory.c_str(),
                       &si.StartupInfo, &pi)) {
     result.startError = lastErrorText("CreateProcessW");
     return result;
@@ -255,7 +255,7 @@ RunResult runProgram(const RunSpec& spec) {
   err.writeEnd.reset();
   nul.reset();
 
-  const double deadline = t0 + spec.timeoutMs;
+  const double deadline = t0 + request.timeoutMs;
   double drainUntil = 0;
   bool exited = false;
   for (;;) {
@@ -272,8 +272,8 @@ RunResult runProgram(const RunSpec& spec) {
     double now = nowMs();
     double until = exited ? drainUntil : deadline;
     DWORD wait = now >= until ? 0 : static_cast<DWORD>(until - now) + 1;
-    bool sampling = !exited && spec.sampleMemoryMs != 0 && spec.sampleMemoryMs < wait;
-    if (sampling) wait = spec.sampleMemoryMs;
+    bool sampling = !exited && request.sampleMemoryMs != 0 && request.sampleMemoryMs < wait;
+    if (sampling) wait = request.sampleMemoryMs;
     DWORD r = WaitForMultipleObjects(n, waits, FALSE, wait);
     if (sampling && r == WAIT_TIMEOUT) {
       readPeakWorkingSet(process.get(), result.peakWorkingSet);

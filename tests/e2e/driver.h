@@ -44,7 +44,7 @@ struct RunResult {
   double elapsedMs = 0;            // CreateProcessW until the process ended
 };
 
-RunResult runProgram(const RunSpec& spec);
+RunResult runProgram(const RunSpec& request);
 
 // The driver's own environment block, entry by entry.
 std::vector<std::wstring> currentEnvironment();

@@ -23,17 +23,17 @@ DirectRun runChild(const std::string& name, const std::wstring& line,
                    DWORD timeoutMs = 60000) {
   std::string dir = freshFolder(name);
   std::string record = dir + "\\record.txt";
-  RunSpec spec;
-  spec.program = widen(childExe());
-  spec.commandLine = line;
-  spec.currentDirectory = widen(dir);
-  spec.nullStdHandles = nullStd;
-  spec.timeoutMs = timeoutMs;
-  spec.environment = currentEnvironment();
-  spec.environment->push_back(widen("STANDIN_RECORD=" + record));
-  for (const std::string& v : vars) spec.environment->push_back(widen(v));
+  RunSpec request;
+  request.program = widen(childExe());
+  request.commandLine = line;
+  request.currentDirectory = widen(dir);
+  request.nullStdHandles = nullStd;
+  request.timeoutMs = timeoutMs;
+  request.environment = currentEnvironment();
+  request.environment->push_back(widen("STANDIN_RECORD=" + record));
+  for (const std::string& v : vars) request.environment->push_back(widen(v));
   DirectRun r;
-  r.run = runProgram(spec);
+  r.run = runProgram(request);
   if (auto bytes = readFile(record)) r.child = parseRecord(*bytes);
   return r;
 }
@@ -126,10 +126,10 @@ TEST(DriverE2E, TimeLimitKillsTheProgram) {
 }
 
 TEST(DriverE2E, StartFailureIsReported) {
-  RunSpec spec;
-  spec.program = L"Z:\\no\\such\\program.exe";
-  spec.commandLine = L"program.exe";
-  RunResult r = runProgram(spec);
+  RunSpec request;
+  request.program = L"Z:\\no\\such\\program.exe";
+  request.commandLine = L"program.exe";
+  RunResult r = runProgram(request);
   EXPECT_FALSE(r.started);
   EXPECT_NE(r.startError.find("CreateProcessW"), std::string::npos) << r.startError;
 }

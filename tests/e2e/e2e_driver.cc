@@ -67,7 +67,7 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return usage("cannot read the command line");
-  RunSpec spec;
+  RunSpec request;
   std::vector<std::wstring> env = launcher::e2e::currentEnvironment();
   bool envChanged = false;
   bool haveLine = false;
@@ -76,11 +76,11 @@ int main() {
     std::wstring a = argv[i];
     bool hasValue = i + 1 < argc;
     if (a == L"--null-std") {
-      spec.nullStdHandles = true;
+      request.nullStdHandles = true;
     } else if (a == L"--cwd" && hasValue) {
-      spec.currentDirectory = argv[++i];
+      request.currentDirectory = argv[++i];
     } else if (a == L"--timeout" && hasValue) {
-      spec.timeoutMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10) * 1000);
+      request.timeoutMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10) * 1000);
     } else if (a == L"--env" && hasValue) {
       setEntry(env, argv[++i]);
       envChanged = true;
@@ -88,14 +88,14 @@ int main() {
       env.emplace_back(argv[++i]);
       envChanged = true;
     } else if (a == L"--line" && hasValue) {
-      spec.commandLine = argv[++i];
+      request.commandLine = argv[++i];
       haveLine = true;
     } else if (a == L"--line-file" && hasValue) {
       std::ifstream f(argv[++i], std::ios::binary);
       if (!f) return usage("cannot read the line file");
       std::ostringstream s;
       s << f.rdbuf();
-      spec.commandLine = launcher::widen(s.str());
+      request.commandLine = launcher::widen(s.str());
       haveLine = true;
     } else if (a.rfind(L"--", 0) == 0) {
       return usage("unknown option or missing value: " + launcher::narrow(a));
@@ -104,15 +104,15 @@ int main() {
     }
   }
   if (i >= argc) return usage("no program given");
-  spec.program = argv[i];
+  request.program = argv[i];
   if (!haveLine) {
-    spec.commandLine = quoteArgument(argv[i]);
-    for (int j = i + 1; j < argc; ++j) spec.commandLine += L" " + quoteArgument(argv[j]);
+    request.commandLine = quoteArgument(argv[i]);
+    for (int j = i + 1; j < argc; ++j) request.commandLine += L" " + quoteArgument(argv[j]);
   }
-  if (envChanged) spec.environment = env;
+  if (envChanged) request.environment = env;
   LocalFree(argv);
 
-  RunResult r = launcher::e2e::runProgram(spec);
+  RunResult r = launcher::e2e::runProgram(request);
   if (!r.started) {
     writeAll(STD_ERROR_HANDLE, "e2e_driver: " + r.startError + "\n");
     return 3;

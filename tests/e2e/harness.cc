@@ -254,16 +254,16 @@ Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   if (c.childStderr) setEntry(env, "STANDIN_STDERR=" + o.expand(*c.childStderr));
   for (const std::string& e : c.extraEnv) env.push_back(o.expand(e));
 
-  RunSpec spec;
-  spec.program = widen(launcherExe());
-  spec.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
-  spec.currentDirectory = widen(o.expand(c.cwd));
-  spec.nullStdHandles = c.nullStdHandles;
-  spec.timeoutMs = timeoutMs;
-  spec.environment.emplace();
-  for (const std::string& e : env) spec.environment->push_back(widen(e));
+  RunSpec request;
+  request.program = widen(launcherExe());
+  request.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
+  request.currentDirectory = widen(o.expand(c.cwd));
+  request.nullStdHandles = c.nullStdHandles;
+  request.timeoutMs = timeoutMs;
+  request.environment.emplace();
+  for (const std::string& e : env) request.environment->push_back(widen(e));
   o.launcherEnv = env;
-  o.run = runProgram(spec);
+  o.run = runProgram(request);
   if (auto bytes = readFile(record)) {
     o.child = parseRecord(*bytes);
     EXPECT_TRUE(o.child.has_value()) << "malformed child record " << record;

@@ -17,10 +17,10 @@ struct Feed {
   std::vector<Event> events;
   std::size_t pulled = 0;
 
-  explicit Feed(std::vector<std::pair<char, std::string>> spec) {
+  explicit Feed(std::vector<std::pair<char, std::string>> script) {
     std::string anchor, tag;
     std::size_t line = 0;
-    for (auto& [what, text] : spec) {
+    for (auto& [what, text] : script) {
       Event e;
       e.start.line = line++;
       switch (what) {
@@ -137,16 +137,16 @@ TEST(ConfigCompose, TagsInShortForm) {
 
 TEST(ConfigCompose, DeepNestingIsFlat) {
   constexpr int kDepth = 30000;
-  std::vector<std::pair<char, std::string>> spec{{'^', ""}, {'(', ""}};
+  std::vector<std::pair<char, std::string>> script{{'^', ""}, {'(', ""}};
   // Sequences and single-key mappings alternate, a scalar at the bottom.
   for (int i = 0; i < kDepth; ++i) {
-    spec.push_back({i % 2 ? '{' : '[', ""});
-    if (i % 2) spec.push_back({'S', "k"});
+    script.push_back({i % 2 ? '{' : '[', ""});
+    if (i % 2) script.push_back({'S', "k"});
   }
-  spec.push_back({'S', "leaf"});
-  for (int i = kDepth - 1; i >= 0; --i) spec.push_back({i % 2 ? '}' : ']', ""});
-  spec.push_back({')', ""});
-  Feed f(std::move(spec));
+  script.push_back({'S', "leaf"});
+  for (int i = kDepth - 1; i >= 0; --i) script.push_back({i % 2 ? '}' : ']', ""});
+  script.push_back({')', ""});
+  Feed f(std::move(script));
   auto t = f.compose();
   ASSERT_TRUE(t.ok()) << t.error().text;
   EXPECT_EQ(t->nodes.size(), std::size_t(kDepth + kDepth / 2 + 1));
