@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/file_read.h"
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 
 namespace launcher {
@@ -11,10 +12,11 @@ namespace launcher {
 Result<std::string> readWholeFile(const std::string& path) {
   // Any sharing, so that other programs may keep the file open, write to it
   // or rename it while it is read.
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
+  const OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fsError("open", path, GetLastError());
+  const HANDLE h = file.get();
   std::string data;
   LARGE_INTEGER size;
   if (GetFileSizeEx(h, &size) && size.QuadPart > 0 &&
@@ -27,14 +29,11 @@ Result<std::string> readWholeFile(const std::string& path) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
-      DWORD err = GetLastError();
-      CloseHandle(h);
-      return fsError("read", path, err);
+      return fsError("read", path, GetLastError());
     }
     if (got == 0) break;
     data.append(buf, got);
   }
-  CloseHandle(h);
   return data;
 }
 

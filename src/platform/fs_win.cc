@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "platform/winpath.h"
 
@@ -34,14 +35,13 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // What the system says about the file or folder a path leads to, links
 // followed; failures carry "CreateFile".
 Result<BY_HANDLE_FILE_INFORMATION> handleInfo(const std::wstring& wide, std::string_view path) {
-  HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return fsError("CreateFile", path, GetLastError());
+  const OwnedHandle h(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return fsError("CreateFile", path, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  BOOL ok = GetFileInformationByHandle(h, &info);
-  DWORD err = GetLastError();
-  CloseHandle(h);
-  if (!ok) return fsError("CreateFile", path, err);
+  if (!GetFileInformationByHandle(h.get(), &info)) {
+    return fsError("CreateFile", path, GetLastError());
+  }
   return info;
 }
 
@@ -68,10 +68,10 @@ class WindowsFileSystem final : public FileSystem {
     Result<std::wstring> wideDir = toWide("open", dir);
     if (!wideDir) return wideDir.takeError();
     const std::wstring& wide = *wideDir;
-    HANDLE folder = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return fsError("open", dir, GetLastError());
-    CloseHandle(folder);
+    if (!OwnedHandle(CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr))) {
+      return fsError("open", dir, GetLastError());
+    }
 
     std::wstring pattern = wide;
     if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "start/child_env.h"
 #include "start/command_line.h"
@@ -16,26 +17,6 @@
 
 namespace launcher {
 namespace {
-
-// Owns a kernel handle; a null handle owns nothing.
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE h) : h_(isNoHandle(h) ? nullptr : h) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { reset(); }
-
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset() {
-    if (h_ != nullptr) CloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 // A PROC_THREAD_ATTRIBUTE_LIST naming the handles a child may inherit.
 class InheritList {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "start/child_env.h"
 
@@ -22,12 +23,10 @@ HANDLE openForQuery(const std::wstring& path, bool ownLink) {
 std::optional<BY_HANDLE_FILE_INFORMATION> queryInformation(const std::string& path, bool ownLink) {
   const std::wstring wide = widen(path);
   if (wide.find(L'\0') != std::wstring::npos) return std::nullopt;
-  HANDLE h = openForQuery(wide, ownLink);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const OwnedHandle h(openForQuery(wide, ownLink));
+  if (!h) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const BOOL ok = GetFileInformationByHandle(h, &info);
-  CloseHandle(h);
-  if (!ok) return std::nullopt;
+  if (!GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
   return info;
 }
 

@@ -6,6 +6,8 @@
 
 #include <psapi.h>
 
+#include "platform/handle_win.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
@@ -18,31 +20,7 @@ namespace {
 // after the program itself ended.
 constexpr DWORD kDrainMs = 5000;
 
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      h_ = other.h_;
-      other.h_ = nullptr;
-    }
-    return *this;
-  }
-  ~Handle() { reset(); }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void reset() {
-    if (h_ != nullptr) CloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
+using Handle = launcher::OwnedHandle;
 
 std::string lastErrorText(const char* what) {
   return std::string(what) + " failed with error " + std::to_string(GetLastError());
