@@ -14,7 +14,7 @@ if [ ! -x "$fuzzer" ]; then
 fi
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cases=../shared/yaml-test-suite/cases
+cases=tests/data/yaml-test-suite/cases
 if [ -d "$cases" ]; then
   for f in "$cases"/*/in.yaml; do
     cp "$f" "$corpus/$(basename "$(dirname "$f")").yaml"

@@ -68,7 +68,7 @@ def main():
     tool, cases_dir, failures_path = sys.argv[1:]
     if not os.path.isdir(cases_dir):
         print("YAML test-suite corpus not found at %s "
-              "(expected shared/yaml-test-suite beside the checkout)" % cases_dir)
+              "(expected tests/data/yaml-test-suite/cases in the checkout)" % cases_dir)
         return 1
     listed = read_expected_failures(failures_path)
     cases = sorted(d for d in os.listdir(cases_dir)
