@@ -20,7 +20,9 @@ struct Feed {
   explicit Feed(std::vector<std::pair<char, std::string>> script) {
     std::string anchor, tag;
     std::size_t line = 0;
-    for (auto& [what, text] : script) {
+    for (const auto& entry : script) {
+      const char what = entry.first;
+      const std::string& text = entry.second;
       Event e;
       e.start.line = line++;
       switch (what) {

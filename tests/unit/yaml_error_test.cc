@@ -30,7 +30,7 @@ TEST(YamlErrors, LineRule) {
     m.index = 10 * line;
     return m;
   };
-  struct Case {
+  struct LineCase {
     ProblemGroup group;
     ProblemPlace place;
     std::string text;
@@ -46,7 +46,7 @@ TEST(YamlErrors, LineRule) {
       {ProblemGroup::Structure, within(mark(0), mark(0)), "yaml: p"},
       {ProblemGroup::Character, within(mark(4), mark(4)), "yaml: p"},
   };
-  for (const Case& c : cases) EXPECT_EQ(syntaxError(c.group, "p", c.place).text, c.text);
+  for (const LineCase& c : cases) EXPECT_EQ(syntaxError(c.group, "p", c.place).text, c.text);
 }
 
 TEST(YamlErrors, TokenProblems) {

@@ -60,7 +60,7 @@ TEST_F(FileReadWin, ReadsWhileOthersHoldTheFileOpenForWriting) {
 }
 
 TEST_F(FileReadWin, MissingFileGivesOpenErrorWithPathAsGiven) {
-  for (const std::string path : {dir_ + "\\missing.yaml", std::string("missing-dir\\x.yaml"),
+  for (const std::string& path : {dir_ + "\\missing.yaml", std::string("missing-dir\\x.yaml"),
                                  std::string("missing.yaml")}) {
     auto r = readWholeFile(path);
     ASSERT_FALSE(r.ok());
