@@ -42,6 +42,13 @@ fuzz() {
   timeout 600 scripts/fuzz.sh 60
 }
 
+# The project's sources follow .clang-format.
+format() {
+  git ls-files -z 'src/*.cc' 'src/*.h' 'tests/*.cc' 'tests/*.h' 'tools/*.cc' 'fuzz/*.cc' |
+    xargs -0 clang-format-14 --dry-run --Werror
+}
+
+suite format format
 suite host host
 suite windows windows
 if [ -x scripts/fuzz.sh ]; then

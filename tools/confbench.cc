@@ -101,7 +101,8 @@ int main() {
               copy > 0 ? parse / copy : 0.0);
   // A configuration of several megabytes: a list of 200000 options.
   std::string big = "tavoApplication:\n  jvmOpts:\n";
-  for (int i = 0; i < 200000; ++i) big += "    - -Dexample.property" + std::to_string(i) + "=value\n";
+  for (int i = 0; i < 200000; ++i)
+    big += "    - -Dexample.property" + std::to_string(i) + "=value\n";
   const int bigRuns = 5;
   double bigCopy = medianMicros(bigRuns, [&] {
     std::string bytes(big.data(), big.size());

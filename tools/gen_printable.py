@@ -35,11 +35,13 @@ struct Range {{
   std::uint32_t first, last;
 }};
 
+// clang-format off
 constexpr Range kPrintable[] = {{
 """)
 for i in range(0, len(ranges), 4):
     out.write("   " + "".join(f" {{0x{a:X}, 0x{b:X}}}," for a, b in ranges[i:i + 4]) + "\n")
 out.write("""};
+// clang-format on
 
 }  // namespace
 

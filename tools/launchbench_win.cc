@@ -68,7 +68,9 @@ struct Import {
 // functions taken from each. Empty when the file is no such image.
 std::vector<Import> peImports(const std::string& image) {
   std::vector<Import> out;
-  auto fits = [&](size_t off, size_t len) { return off <= image.size() && len <= image.size() - off; };
+  auto fits = [&](size_t off, size_t len) {
+    return off <= image.size() && len <= image.size() - off;
+  };
   if (!fits(0, sizeof(IMAGE_DOS_HEADER))) return out;
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
   if (dos->e_magic != IMAGE_DOS_SIGNATURE || !fits(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS64))) {
@@ -124,9 +126,12 @@ int main() {
   std::wstring childExe = bin + L"child.exe";
   for (int i = 1; argv != nullptr && i + 1 < argc; i += 2) {
     std::wstring opt = argv[i];
-    if (opt == L"--runs") runs = std::max(1, _wtoi(argv[i + 1]));
-    else if (opt == L"--launcher") launcherExe = argv[i + 1];
-    else if (opt == L"--child") childExe = argv[i + 1];
+    if (opt == L"--runs")
+      runs = std::max(1, _wtoi(argv[i + 1]));
+    else if (opt == L"--launcher")
+      launcherExe = argv[i + 1];
+    else if (opt == L"--child")
+      childExe = argv[i + 1];
   }
 
   wchar_t full[MAX_PATH * 4];
@@ -177,7 +182,8 @@ int main() {
     request->sampleMemoryMs = 10;
   }
   for (int i = 0; i < 5; ++i) {
-    launcherPeak.push_back(static_cast<double>(launcher::e2e::runProgram(viaLauncher).peakWorkingSet));
+    launcherPeak.push_back(
+        static_cast<double>(launcher::e2e::runProgram(viaLauncher).peakWorkingSet));
     childPeak.push_back(static_cast<double>(launcher::e2e::runProgram(direct).peakWorkingSet));
   }
   DeleteFileW(conf.c_str());
@@ -189,11 +195,11 @@ int main() {
   std::printf("median driver -> child directly:    %8.2f ms\n", d);
   std::printf("ratio launcher/direct:              %8.2f\n", l / d);
   std::printf("median extra per launch:            %8.2f ms\n", l - d);
-  std::printf("launcher peak working set (5 runs): median %.0f KiB, max %.0f KiB"
-              " (child alone: median %.0f KiB)\n",
-              median(launcherPeak) / 1024,
-              *std::max_element(launcherPeak.begin(), launcherPeak.end()) / 1024,
-              median(childPeak) / 1024);
+  std::printf(
+      "launcher peak working set (5 runs): median %.0f KiB, max %.0f KiB"
+      " (child alone: median %.0f KiB)\n",
+      median(launcherPeak) / 1024,
+      *std::max_element(launcherPeak.begin(), launcherPeak.end()) / 1024, median(childPeak) / 1024);
   std::string image = readWhole(launcherExe);
   std::printf("launcher.exe: %zu bytes\n", image.size());
   std::vector<Import> imports = peImports(image);

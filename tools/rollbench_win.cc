@@ -225,10 +225,11 @@ int main(int argc, char** argv) {
       baseRemoveTimes.push_back(seconds(simple));
       removeTimes.push_back(seconds(remove));
     }
-    std::printf("round %d: copy %.3f s (loop %.3f s, ratio %.3f), removal %.3f s (loop %.3f s, ratio %.3f)\n",
-                round + 1, copyTimes.back(), baseCopyTimes.back(),
-                copyTimes.back() / baseCopyTimes.back(), removeTimes.back(), baseRemoveTimes.back(),
-                removeTimes.back() / baseRemoveTimes.back());
+    std::printf(
+        "round %d: copy %.3f s (loop %.3f s, ratio %.3f), removal %.3f s (loop %.3f s, ratio "
+        "%.3f)\n",
+        round + 1, copyTimes.back(), baseCopyTimes.back(), copyTimes.back() / baseCopyTimes.back(),
+        removeTimes.back(), baseRemoveTimes.back(), removeTimes.back() / baseRemoveTimes.back());
   }
   printMemory("after the rounds");
 
@@ -241,10 +242,13 @@ int main(int argc, char** argv) {
   }
   double c = median(copyTimes), bc = median(baseCopyTimes);
   double r = median(removeTimes), br = median(baseRemoveTimes);
-  std::printf("roll-in: CopyDir %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= 1.1)\n",
-              c, bc, median(copyRatios));
-  std::printf("removal: removeTree %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= 1.1)\n",
-              r, br, median(removeRatios));
+  std::printf(
+      "roll-in: CopyDir %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= 1.1)\n",
+      c, bc, median(copyRatios));
+  std::printf(
+      "removal: removeTree %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= "
+      "1.1)\n",
+      r, br, median(removeRatios));
   std::printf("throughput of the roll-in: %.1f MiB/s\n", total / 1048576.0 / c);
 
   simpleDelete(root);

@@ -34,7 +34,8 @@ int main() {
   std::string input = generate(40000);
   double mb = static_cast<double>(input.size()) / 1e6;
   std::size_t lines = 0;
-  double baseline = seconds([&] { lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')); });
+  double baseline = seconds(
+      [&] { lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')); });
   std::size_t events = 0;
   bool ok = true;
   double parse = seconds([&] {
@@ -50,7 +51,8 @@ int main() {
       if (e->type == launcher::yaml::EventType::StreamEnd) break;
     }
   });
-  std::printf("input: %.2f MB, %zu lines, %zu events%s\n", mb, lines, events, ok ? "" : " (failed)");
+  std::printf("input: %.2f MB, %zu lines, %zu events%s\n", mb, lines, events,
+              ok ? "" : " (failed)");
   std::printf("parse: %.3f s, %.1f MB/s\n", parse, mb / parse);
   std::printf("baseline (line count): %.4f s; parse/baseline ratio: %.0f\n", baseline,
               parse / std::max(baseline, 1e-9));

@@ -32,8 +32,8 @@ enum class Member : std::uint8_t { Text, Flag, List, Section };
 struct Field {
   std::string_view key;
   Member kind;
-  Rec section;                // the record a Section member holds
-  void* (*get)(AppConf& c);   // the member's storage (not for sections)
+  Rec section;               // the record a Section member holds
+  void* (*get)(AppConf& c);  // the member's storage (not for sections)
 };
 
 constexpr Field kRootFields[] = {
@@ -64,18 +64,24 @@ constexpr Field kAppFields[] = {
 
 std::span<const Field> fieldsOf(Rec r) {
   switch (r) {
-    case Rec::Root: return kRootFields;
-    case Rec::Update: return kUpdateFields;
-    case Rec::App: return kAppFields;
+    case Rec::Root:
+      return kRootFields;
+    case Rec::Update:
+      return kUpdateFields;
+    case Rec::App:
+      return kAppFields;
   }
   return {};
 }
 
 std::string_view recordName(Rec r) {
   switch (r) {
-    case Rec::Root: return "AppConf";
-    case Rec::Update: return "UpdateSection";
-    case Rec::App: return "TavoApplicationSection";
+    case Rec::Root:
+      return "AppConf";
+    case Rec::Update:
+      return "UpdateSection";
+    case Rec::App:
+      return "TavoApplicationSection";
   }
   return {};
 }
@@ -94,7 +100,8 @@ bool isMergeKey(const NodeTree& t, const Node& key) {
   return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
 }
 
-constexpr std::string_view kMergeError = "yaml: map merge requires map or sequence of maps as the value";
+constexpr std::string_view kMergeError =
+    "yaml: map merge requires map or sequence of maps as the value";
 
 // Reads the tree into the record. Nothing here recurses: mappings that fill
 // a record (the root, the sections and every mapping merged into them) are
@@ -430,8 +437,8 @@ class Decoder {
     Got g = text(k, name);
     if (g != Got::Value) return g != Got::Fatal;
     auto fields = fieldsOf(rec);
-    auto it = std::find_if(fields.begin(), fields.end(),
-                           [&](const Field& fd) { return fd.key == name; });
+    auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const Field& fd) { return fd.key == name; });
     if (it == fields.end()) return true;  // an unknown key: its value is not read
     std::uint32_t bit = 1u << (it - fields.begin());
     if (f.done & bit) {

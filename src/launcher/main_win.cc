@@ -32,6 +32,7 @@ int main() {
       launcher::runUpdateRoll,
       launcher::startApplication,
   };
-  const std::int32_t status = launcher::runLaunchSequence(launcher::processArguments(), phases, out);
+  const std::int32_t status =
+      launcher::runLaunchSequence(launcher::processArguments(), phases, out);
   ExitProcess(static_cast<UINT>(status));
 }

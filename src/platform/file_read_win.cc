@@ -20,7 +20,8 @@ Result<std::string> readWholeFile(const std::string& path) {
   std::string data;
   LARGE_INTEGER size;
   if (GetFileSizeEx(h, &size) && size.QuadPart > 0 &&
-      static_cast<unsigned long long>(size.QuadPart) < std::numeric_limits<std::size_t>::max() / 2) {
+      static_cast<unsigned long long>(size.QuadPart) <
+          std::numeric_limits<std::size_t>::max() / 2) {
     data.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   // Read until the end, whatever the size said: the file may change while

@@ -117,9 +117,9 @@ class WindowsFileSystem final : public FileSystem {
   Result<FileHandle> openRead(std::string_view path) override {
     Result<std::wstring> wide = toWide("open", path);
     if (!wide) return wide.takeError();
-    HANDLE h = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                           nullptr);
+    HANDLE h =
+        CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
     return track(h, path);
   }
@@ -128,9 +128,9 @@ class WindowsFileSystem final : public FileSystem {
     Result<std::wstring> widePath = toWide("open", path);
     if (!widePath) return widePath.takeError();
     const std::wstring& wide = *widePath;
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err == ERROR_ACCESS_DENIED) {
@@ -192,7 +192,8 @@ class WindowsFileSystem final : public FileSystem {
     const std::wstring& wide = *widePath;
     DWORD attrs = GetFileAttributesW(wide.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES) return fsError("chmod", path, GetLastError());
-    DWORD wanted = readOnly ? (attrs | FILE_ATTRIBUTE_READONLY) : (attrs & ~FILE_ATTRIBUTE_READONLY);
+    DWORD wanted =
+        readOnly ? (attrs | FILE_ATTRIBUTE_READONLY) : (attrs & ~FILE_ATTRIBUTE_READONLY);
     if (wanted == attrs) return Status::success();
     wanted &= kSettableAttributes;
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;

@@ -29,7 +29,9 @@ bool hasExtension(std::string_view path) {
   return dot != std::string_view::npos && (lastSep == std::string_view::npos || dot > lastSep);
 }
 
-bool isPathForm(std::string_view text) { return text.find_first_of(":\\/") != std::string_view::npos; }
+bool isPathForm(std::string_view text) {
+  return text.find_first_of(":\\/") != std::string_view::npos;
+}
 
 std::vector<std::string> splitSearchPath(std::string_view path) {
   std::vector<std::string> entries;
@@ -92,7 +94,8 @@ LookupResult lookupProgram(std::string_view program, const LookupEnvironment& en
 
   if (env.path) {
     for (const std::string& entry : splitSearchPath(*env.path)) {
-      std::optional<std::string> match = findCandidate(joinEntry(entry, program), extensions, files);
+      std::optional<std::string> match =
+          findCandidate(joinEntry(entry, program), extensions, files);
       if (!match) continue;
       if (inCurrentDir && !files.sameFile(*inCurrentDir, *match)) return refused(*inCurrentDir);
       if (isAbsoluteWindowsPath(*match)) return found(std::move(*match));

@@ -28,8 +28,8 @@ class ProgramFiles {
 
 // The environment variables the lookup reads; nullopt for an unset one.
 struct LookupEnvironment {
-  std::optional<std::string> pathExt;   // "PATHEXT"
-  std::optional<std::string> path;      // "path"
+  std::optional<std::string> pathExt;      // "PATHEXT"
+  std::optional<std::string> path;         // "path"
   bool noDefaultCurrentDirectory = false;  // "NoDefaultCurrentDirectoryInExePath" exists
 };
 

@@ -103,8 +103,8 @@ OwnedHandle createChild(const std::string& resolved, const std::string& commandL
   std::wstring line = widen(commandLine);
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                      environment.data(), nullptr, &info.StartupInfo, &process)) {
+                      CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+                      nullptr, &info.StartupInfo, &process)) {
     return {};
   }
   CloseHandle(process.hThread);
@@ -128,10 +128,9 @@ PhaseOutcome startApplicationWith(const AppConf& conf, const LineWriter& out,
   if (!found.accepted() || holdsNul(found.path)) return PhaseOutcome::goOn();
 
   const std::string commandLine = buildCommandLine(program, args);
-  std::u16string environment =
-      environmentBlock(childEnvironment(environmentEntries(),
-                                        environmentVariable("SYSTEMROOT").value_or(std::string()),
-                                        foldEnvironmentName));
+  std::u16string environment = environmentBlock(childEnvironment(
+      environmentEntries(), environmentVariable("SYSTEMROOT").value_or(std::string()),
+      foldEnvironmentName));
 
   OwnedHandle child = createChild(found.path, commandLine, environment, handles);
   if (!child) return PhaseOutcome::goOn();

@@ -16,8 +16,8 @@ HANDLE openForQuery(const std::wstring& path, bool ownLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (ownLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, flags, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
 }
 
 std::optional<BY_HANDLE_FILE_INFORMATION> queryInformation(const std::string& path, bool ownLink) {
@@ -58,8 +58,8 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   std::wstring value(64, L'\0');
   for (;;) {
     SetLastError(ERROR_SUCCESS);
-    const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value.data(),
-                                            static_cast<DWORD>(value.size()));
+    const DWORD n =
+        GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (n == 0) {
       if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
       return std::string();
@@ -79,7 +79,8 @@ LookupEnvironment lookupEnvironment() {
   LookupEnvironment env;
   env.pathExt = environmentVariable("PATHEXT");
   env.path = environmentVariable("path");
-  env.noDefaultCurrentDirectory = environmentVariable("NoDefaultCurrentDirectoryInExePath").has_value();
+  env.noDefaultCurrentDirectory =
+      environmentVariable("NoDefaultCurrentDirectoryInExePath").has_value();
   return env;
 }
 

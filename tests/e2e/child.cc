@@ -81,10 +81,14 @@ std::string handleKind(DWORD which) {
   HANDLE h = GetStdHandle(which);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return "null";
   switch (GetFileType(h)) {
-    case FILE_TYPE_DISK: return "disk";
-    case FILE_TYPE_PIPE: return "pipe";
-    case FILE_TYPE_CHAR: return "char";
-    default: return "unknown";
+    case FILE_TYPE_DISK:
+      return "disk";
+    case FILE_TYPE_PIPE:
+      return "pipe";
+    case FILE_TYPE_CHAR:
+      return "char";
+    default:
+      return "unknown";
   }
 }
 
@@ -159,8 +163,10 @@ int main() {
     for (size_t i = 0; i < repeat; ++i) out += once;
     return out;
   };
-  if (auto text = envVar(L"STANDIN_STDOUT")) writeAll(GetStdHandle(STD_OUTPUT_HANDLE), repeated(*text));
-  if (auto text = envVar(L"STANDIN_STDERR")) writeAll(GetStdHandle(STD_ERROR_HANDLE), repeated(*text));
+  if (auto text = envVar(L"STANDIN_STDOUT"))
+    writeAll(GetStdHandle(STD_OUTPUT_HANDLE), repeated(*text));
+  if (auto text = envVar(L"STANDIN_STDERR"))
+    writeAll(GetStdHandle(STD_ERROR_HANDLE), repeated(*text));
   if (auto text = envVar(L"STANDIN_SLEEP_MS")) Sleep(std::wcstoul(text->c_str(), nullptr, 10));
   UINT code = 0;
   if (auto text = envVar(L"STANDIN_EXIT"); text && !text->empty()) code = parseExitCode(*text);

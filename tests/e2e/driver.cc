@@ -142,7 +142,8 @@ class HandleList {
 void readPeakWorkingSet(HANDLE process, std::size_t& peak) {
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
-  if (GetProcessMemoryInfo(process, &pmc, sizeof pmc)) peak = std::max(peak, pmc.PeakWorkingSetSize);
+  if (GetProcessMemoryInfo(process, &pmc, sizeof pmc))
+    peak = std::max(peak, pmc.PeakWorkingSetSize);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST(DriverE2E, RawCommandLineArrivesVerbatim) {
 }
 
 TEST(DriverE2E, ArgumentQuotingRoundTrips) {
-  const std::vector<std::wstring> args = {L"", L"plain", L"two words", L"tab\there",
-                                          L"q\"uote", L"back\\\\slash\\", L"\\\"", L"a b\\"};
+  const std::vector<std::wstring> args = {
+      L"", L"plain", L"two words", L"tab\there", L"q\"uote", L"back\\\\slash\\", L"\\\"", L"a b\\"};
   std::wstring line = L"child.exe";
   for (const std::wstring& a : args) line += L" " + quoteArgument(a);
   DirectRun r = runChild("quoting", line, {});
@@ -69,8 +69,9 @@ TEST(DriverE2E, ExitCodeKeepsAll32Bits) {
   for (const char* code : {"0", "1", "255", "256", "0x80000000", "0xFFFFFFFF", "-2"}) {
     DirectRun r = runChild("exit code", L"child.exe", {std::string("STANDIN_EXIT=") + code});
     ASSERT_TRUE(r.run.started);
-    std::uint32_t expected = code[0] == '-' ? static_cast<std::uint32_t>(std::stol(code))
-                                            : static_cast<std::uint32_t>(std::stoul(code, nullptr, 0));
+    std::uint32_t expected = code[0] == '-'
+                                 ? static_cast<std::uint32_t>(std::stol(code))
+                                 : static_cast<std::uint32_t>(std::stoul(code, nullptr, 0));
     EXPECT_EQ(r.run.exitCode, expected) << code;
   }
 }
@@ -80,15 +81,17 @@ TEST(DriverE2E, LargeOutputOnBothStreamsIsCapturedExactly) {
   // that read one pipe to its end before the other would deadlock here.
   std::string chunk = "0123456789abcdef\r\n\xC3\xA9";
   chunk.resize(1024, '.');
-  DirectRun r = runChild("large output", L"child.exe",
-                         {"STANDIN_STDOUT=" + chunk, "STANDIN_STDERR=" + chunk.substr(0, 512),
-                          "STANDIN_REPEAT=1024"});
+  DirectRun r = runChild(
+      "large output", L"child.exe",
+      {"STANDIN_STDOUT=" + chunk, "STANDIN_STDERR=" + chunk.substr(0, 512), "STANDIN_REPEAT=1024"});
   ASSERT_TRUE(r.run.started);
   EXPECT_FALSE(r.run.timedOut);
   std::string out, err;
   for (int i = 0; i < 1024; ++i) out += chunk, err += chunk.substr(0, 512);
-  EXPECT_TRUE(r.run.stdoutBytes == out) << "stdout differs, " << r.run.stdoutBytes.size() << " bytes";
-  EXPECT_TRUE(r.run.stderrBytes == err) << "stderr differs, " << r.run.stderrBytes.size() << " bytes";
+  EXPECT_TRUE(r.run.stdoutBytes == out)
+      << "stdout differs, " << r.run.stdoutBytes.size() << " bytes";
+  EXPECT_TRUE(r.run.stderrBytes == err)
+      << "stderr differs, " << r.run.stderrBytes.size() << " bytes";
 }
 
 TEST(DriverE2E, StandardHandles) {
@@ -159,13 +162,14 @@ TEST(HarnessE2E, MessagePattern) {
 TEST(HarnessE2E, EnvironmentModel) {
   EXPECT_EQ(collapseEnvironment({"A=1", "B=2", "a=3", "=C:=x", "=c:=y", "NOEQ", "b=4"}),
             (std::vector<std::string>{"a=3", "=c:=y", "NOEQ", "b=4"}));
-  EXPECT_EQ(withoutWineEntries({"WINEPREFIX=/p", "SystemRoot=C:\\windows", "SYSTEMDRIVE=C:",
-                                "Path=x", "WINE=1"}),
+  EXPECT_EQ(withoutWineEntries(
+                {"WINEPREFIX=/p", "SystemRoot=C:\\windows", "SYSTEMDRIVE=C:", "Path=x", "WINE=1"}),
             (std::vector<std::string>{"Path=x"}));
 }
 
 TEST(HarnessE2E, RecordParsing) {
-  auto rec = parseRecord("cmdline 3\na b\narg 1\na\narg 0\n\nenv 4\nX=\n1\ncwd 2\nC:\nstdin 5\nempty\n");
+  auto rec =
+      parseRecord("cmdline 3\na b\narg 1\na\narg 0\n\nenv 4\nX=\n1\ncwd 2\nC:\nstdin 5\nempty\n");
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->commandLine, "a b");
   EXPECT_EQ(rec->argv, (std::vector<std::string>{"a", ""}));

@@ -40,11 +40,10 @@ void writeAll(DWORD which, const std::string& bytes) {
 }
 
 int usage(const std::string& why) {
-  writeAll(STD_ERROR_HANDLE,
-           "e2e_driver: " + why +
-               "\nusage: e2e_driver [--cwd DIR] [--null-std] [--timeout SECONDS]"
-               " [--env NAME=VALUE]... [--env-add ENTRY]...\n"
-               "       [--line RAW | --line-file FILE] PROGRAM [ARG...]\n");
+  writeAll(STD_ERROR_HANDLE, "e2e_driver: " + why +
+                                 "\nusage: e2e_driver [--cwd DIR] [--null-std] [--timeout SECONDS]"
+                                 " [--env NAME=VALUE]... [--env-add ENTRY]...\n"
+                                 "       [--line RAW | --line-file FILE] PROGRAM [ARG...]\n");
   return 2;
 }
 

@@ -31,12 +31,12 @@ std::string childExe();
 
 // What child.exe recorded about its start.
 struct ChildRecord {
-  std::string commandLine;            // GetCommandLineW
-  std::vector<std::string> argv;      // CommandLineToArgvW of it
+  std::string commandLine;               // GetCommandLineW
+  std::vector<std::string> argv;         // CommandLineToArgvW of it
   std::vector<std::string> environment;  // GetEnvironmentStringsW, in order
   std::string cwd;
-  std::string stdinState;   // "empty", "data", "none" or "error <code>"
-  std::string stdoutKind;   // "null", "disk", "pipe", "char" or "unknown"
+  std::string stdinState;  // "empty", "data", "none" or "error <code>"
+  std::string stdoutKind;  // "null", "disk", "pipe", "char" or "unknown"
   std::string stderrKind;
 };
 
@@ -94,9 +94,9 @@ struct Case {
 };
 
 struct Observed {
-  std::string appDir;  // Windows path, UTF-8
-  std::string caseDir;   // holds {APP} and the child's record
-  std::string confPath;  // {CONF}
+  std::string appDir;                    // Windows path, UTF-8
+  std::string caseDir;                   // holds {APP} and the child's record
+  std::string confPath;                  // {CONF}
   std::vector<std::string> launcherEnv;  // the block handed to the launcher
   RunResult run;
   std::optional<ChildRecord> child;  // nullopt: the child never ran

@@ -60,8 +60,8 @@ TEST(LaunchE2E, CommandLineSplitting) {
       {"doubled backslash before the closing quote",
        "\"{LAUNCHER}\" \"{APP}\\sub\\\\\"launcher.yaml",
        "read conf {APP}\\sub\\launcher.yaml\nrun {CHILD} [-jar    ]", "sub\\launcher.yaml"},
-      {"two quotes inside a quoted part give one and end it",
-       "\"{LAUNCHER}\" \"{APP}\\a\"\"b c\"", "read conf {APP}\\a\"b\nopen {APP}\\a\"b: {MSG}\n"},
+      {"two quotes inside a quoted part give one and end it", "\"{LAUNCHER}\" \"{APP}\\a\"\"b c\"",
+       "read conf {APP}\\a\"b\nopen {APP}\\a\"b: {MSG}\n"},
       {"relative path resolves against the current directory", "launcher.exe launcher.yaml",
        "read conf launcher.yaml\nrun {CHILD} [-jar    ]"},
       {"missing relative path stays relative in the error", "launcher.exe \tnothere.yaml",
@@ -166,8 +166,8 @@ TEST(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
                   " \xC3\xA9 \xC3\xA8]";
   c.childCommandLine =
       "\"{APP}\\" + dir + "\\bin\\javaw.exe\"" + kEmptyArgs + " " + word + " \"\xC3\xA9 \xC3\xA8\"";
-  c.childArgv = std::vector<std::string>{"{APP}\\" + dir + "\\bin\\javaw.exe", "-jar", "", "", "",
-                                         "", word, "\xC3\xA9 \xC3\xA8"};
+  c.childArgv = std::vector<std::string>{
+      "{APP}\\" + dir + "\\bin\\javaw.exe", "-jar", "", "", "", "", word, "\xC3\xA9 \xC3\xA8"};
   c.exitCode = 0;
   std::vector<Case> cases = {c};
   c.name = "the same from a UTF-16 configuration file";
@@ -225,8 +225,9 @@ TEST(LaunchE2E, ChildEnvironmentIsCollapsed) {
   Case c;
   c.name = "repeated names collapse to the last, case-insensitively";
   c.config = kChildOnly;
-  c.extraEnv = {"E2E_DUP=one", "E2E_KEEP=kept", "e2e_dup=two", "=E:=E:\\drive", "=e:=E:\\later",
-                "=F:=F:\\other", "E2E_Dup=three", "SYSTEMROOT=C:\\e2e-mine", "E2E_LAST=last"};
+  c.extraEnv = {"E2E_DUP=one",   "E2E_KEEP=kept",           "e2e_dup=two",
+                "=E:=E:\\drive", "=e:=E:\\later",           "=F:=F:\\other",
+                "E2E_Dup=three", "SYSTEMROOT=C:\\e2e-mine", "E2E_LAST=last"};
   c.exitCode = 0;
   c.childEnvIsCollapsedLauncherEnv = true;
   c.childEnvHas = {"E2E_KEEP=kept", "E2E_Dup=three", "=e:=E:\\later", "=F:=F:\\other",

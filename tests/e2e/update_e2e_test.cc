@@ -17,9 +17,10 @@ namespace launcher::e2e {
 namespace {
 
 std::string rollingConfig(bool roll, bool clean) {
-  return std::string("baseDir: {APP}\n") + "update:\n" + "  rollUpdate: " +
-         (roll ? "true" : "false") + "\n" + "  cleanAfterUpdate: " + (clean ? "true" : "false") +
-         "\n" + "tavoApplication:\n" + "  javaExecutable: {CHILD}\n";
+  return std::string("baseDir: {APP}\n") + "update:\n" +
+         "  rollUpdate: " + (roll ? "true" : "false") + "\n" +
+         "  cleanAfterUpdate: " + (clean ? "true" : "false") + "\n" + "tavoApplication:\n" +
+         "  javaExecutable: {CHILD}\n";
 }
 
 const char* const kRunLine = "run {CHILD} [-jar  {APP}  ]";
@@ -51,8 +52,10 @@ TEST(UpdateE2E, LinesOfEveryOutcome) {
   }
   {
     Case c = rollCase("no update folder", true, true);
-    c.stdoutBytes = std::string("read conf {CONF}\nupdate directory {APP}/update doesn't exist. "
-                                "skip update\n") + kRunLine;
+    c.stdoutBytes = std::string(
+                        "read conf {CONF}\nupdate directory {APP}/update doesn't exist. "
+                        "skip update\n") +
+                    kRunLine;
     c.exitCode = 0;
     c.childRuns = true;
     cases.push_back(c);
@@ -69,7 +72,9 @@ TEST(UpdateE2E, LinesOfEveryOutcome) {
   }
   {
     Case c = rollCase("copy stops at a folder in the way", true, true);
-    c.files = {{"update\\a.txt", "new a"}, {"update\\b.txt", "new b"}, {"update\\c.txt", "new c"},
+    c.files = {{"update\\a.txt", "new a"},
+               {"update\\b.txt", "new b"},
+               {"update\\c.txt", "new c"},
                {"b.txt\\inner", "i"}};
     c.stdoutBytes =
         "read conf {CONF}\nupdate dir at path {APP}/update\n"
@@ -99,8 +104,10 @@ TEST(UpdateE2E, LinesOfEveryOutcome) {
   {
     Case c = rollCase("copy and removal", true, true);
     c.files = {{"update\\lib\\a.jar", "new a"}, {"update\\app.jar", "app"}};
-    c.stdoutBytes = std::string("read conf {CONF}\nupdate dir at path {APP}/update\n"
-                                "update directory deleted {APP}/update\n") + kRunLine;
+    c.stdoutBytes = std::string(
+                        "read conf {CONF}\nupdate dir at path {APP}/update\n"
+                        "update directory deleted {APP}/update\n") +
+                    kRunLine;
     c.exitCode = 0;
     c.childRuns = true;
     c.extraCheck = [](const Observed& o) {
@@ -112,11 +119,13 @@ TEST(UpdateE2E, LinesOfEveryOutcome) {
   }
   {
     Case c = rollCase("trailing backslash", true, true);
-    c.config = "baseDir: {APP}\\\nupdate:\n  rollUpdate: true\n  cleanAfterUpdate: true\n"
-               "tavoApplication:\n  javaExecutable: {CHILD}\n";
+    c.config =
+        "baseDir: {APP}\\\nupdate:\n  rollUpdate: true\n  cleanAfterUpdate: true\n"
+        "tavoApplication:\n  javaExecutable: {CHILD}\n";
     c.files = {{"update\\a.txt", "new"}};
-    c.stdoutBytes = "read conf {CONF}\nupdate dir at path {APP}\\/update\n"
-                    "update directory deleted {APP}\\/update\nrun {CHILD} [-jar  {APP}\\  ]";
+    c.stdoutBytes =
+        "read conf {CONF}\nupdate dir at path {APP}\\/update\n"
+        "update directory deleted {APP}\\/update\nrun {CHILD} [-jar  {APP}\\  ]";
     c.exitCode = 0;
     c.extraCheck = [](const Observed& o) { expectFile(o, "a.txt", "new"); };
     cases.push_back(c);

@@ -69,7 +69,8 @@ TEST(SplitCommandLine, Rules) {
 }
 
 TEST(SplitCommandLine, EmptyLineGivesTheProgramPath) {
-  EXPECT_THAT(splitCommandLine("", "C:\\Apps\\launcher.exe"), ElementsAre("C:\\Apps\\launcher.exe"));
+  EXPECT_THAT(splitCommandLine("", "C:\\Apps\\launcher.exe"),
+              ElementsAre("C:\\Apps\\launcher.exe"));
   // The path is only used for the empty line.
   EXPECT_THAT(splitCommandLine(" ", "C:\\Apps\\launcher.exe"), ElementsAre());
 }

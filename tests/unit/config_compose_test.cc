@@ -26,18 +26,42 @@ struct Feed {
       Event e;
       e.start.line = line++;
       switch (what) {
-        case '&': anchor = text; continue;
-        case '!': tag = text; continue;
-        case '^': e.type = EventType::StreamStart; break;
-        case '$': e.type = EventType::StreamEnd; break;
-        case '(': e.type = EventType::DocumentStart; break;
-        case ')': e.type = EventType::DocumentEnd; break;
-        case 'S': e.type = EventType::Scalar, e.value = text; break;
-        case 'A': e.type = EventType::Alias, e.anchor = text; break;
-        case '[': e.type = EventType::SequenceStart; break;
-        case ']': e.type = EventType::SequenceEnd; break;
-        case '{': e.type = EventType::MappingStart; break;
-        case '}': e.type = EventType::MappingEnd; break;
+        case '&':
+          anchor = text;
+          continue;
+        case '!':
+          tag = text;
+          continue;
+        case '^':
+          e.type = EventType::StreamStart;
+          break;
+        case '$':
+          e.type = EventType::StreamEnd;
+          break;
+        case '(':
+          e.type = EventType::DocumentStart;
+          break;
+        case ')':
+          e.type = EventType::DocumentEnd;
+          break;
+        case 'S':
+          e.type = EventType::Scalar, e.value = text;
+          break;
+        case 'A':
+          e.type = EventType::Alias, e.anchor = text;
+          break;
+        case '[':
+          e.type = EventType::SequenceStart;
+          break;
+        case ']':
+          e.type = EventType::SequenceEnd;
+          break;
+        case '{':
+          e.type = EventType::MappingStart;
+          break;
+        case '}':
+          e.type = EventType::MappingEnd;
+          break;
       }
       if (what != 'A') e.anchor = std::exchange(anchor, {});
       e.tag = std::exchange(tag, {});
@@ -54,10 +78,24 @@ struct Feed {
 };
 
 TEST(ConfigCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
-  Feed f({{'^', ""}, {'(', ""}, {'{', ""}, {'S', "k"}, {'[', ""}, {'S', "a"}, {'S', "b"},
-          {']', ""}, {'S', "m"}, {'{', ""}, {'}', ""}, {'}', ""}, {')', ""},
+  Feed f({{'^', ""},
+          {'(', ""},
+          {'{', ""},
+          {'S', "k"},
+          {'[', ""},
+          {'S', "a"},
+          {'S', "b"},
+          {']', ""},
+          {'S', "m"},
+          {'{', ""},
+          {'}', ""},
+          {'}', ""},
+          {')', ""},
           // A second document that must not be pulled.
-          {'(', ""}, {'S', "x"}, {')', ""}, {'$', ""}});
+          {'(', ""},
+          {'S', "x"},
+          {')', ""},
+          {'$', ""}});
   auto t = f.compose();
   ASSERT_TRUE(t.ok()) << t.error().text;
   EXPECT_EQ(f.pulled, 13u);
@@ -85,8 +123,17 @@ TEST(ConfigCompose, StreamWithoutDocument) {
 }
 
 TEST(ConfigCompose, AliasRefersToMostRecentAnchor) {
-  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'&', "a"}, {'S', "one"}, {'A', "a"}, {'&', "a"},
-          {'S', "two"}, {'A', "a"}, {']', ""}, {')', ""}});
+  Feed f({{'^', ""},
+          {'(', ""},
+          {'[', ""},
+          {'&', "a"},
+          {'S', "one"},
+          {'A', "a"},
+          {'&', "a"},
+          {'S', "two"},
+          {'A', "a"},
+          {']', ""},
+          {')', ""}});
   auto t = f.compose();
   ASSERT_TRUE(t.ok()) << t.error().text;
   auto kids = t->childrenOf(t->at(t->root));
@@ -106,8 +153,14 @@ TEST(ConfigCompose, AliasInsideItsOwnNodeIsKept) {
 }
 
 TEST(ConfigCompose, UnknownAnchorEndsComposing) {
-  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'A', "later"}, {'&', "later"}, {'S', "x"},
-          {']', ""}, {')', ""}});
+  Feed f({{'^', ""},
+          {'(', ""},
+          {'[', ""},
+          {'A', "later"},
+          {'&', "later"},
+          {'S', "x"},
+          {']', ""},
+          {')', ""}});
   auto t = f.compose();
   ASSERT_FALSE(t.ok());
   EXPECT_EQ(t.error().text, "yaml: unknown anchor 'later' referenced");
@@ -125,8 +178,18 @@ TEST(ConfigCompose, ParserErrorPassesUnchanged) {
 }
 
 TEST(ConfigCompose, TagsInShortForm) {
-  Feed f({{'^', ""}, {'(', ""}, {'[', ""}, {'!', "tag:yaml.org,2002:str"}, {'S', "a"},
-          {'!', "!"}, {'S', "b"}, {'!', "!local"}, {'S', "c"}, {'S', "d"}, {']', ""}, {')', ""}});
+  Feed f({{'^', ""},
+          {'(', ""},
+          {'[', ""},
+          {'!', "tag:yaml.org,2002:str"},
+          {'S', "a"},
+          {'!', "!"},
+          {'S', "b"},
+          {'!', "!local"},
+          {'S', "c"},
+          {'S', "d"},
+          {']', ""},
+          {')', ""}});
   auto t = f.compose();
   ASSERT_TRUE(t.ok());
   auto kids = t->childrenOf(t->at(t->root));

@@ -122,8 +122,7 @@ TEST(ConfigReadConf, Texts) {
       {"tagged null", "baseDir: !!null\n", ""},
       {"quoted empty", "baseDir: ''\n", ""},
       {"plain backslashes", "baseDir: C:\\java\\Users\\app\n", "BaseDir=C:\\java\\Users\\app"},
-      {"single quotes keep backslashes", "baseDir: 'C:\\java\\Users'\n",
-       "BaseDir=C:\\java\\Users"},
+      {"single quotes keep backslashes", "baseDir: 'C:\\java\\Users'\n", "BaseDir=C:\\java\\Users"},
       {"double-quoted escapes", "baseDir: \"C:\\app\"\n", "BaseDir=C:\app"},
       {"literal block keeps final line break", "baseDir: |\n  C:\\App\n", "BaseDir=C:\\App\n"},
       {"literal block with strip", "baseDir: |-\n  C:\\App\n", "BaseDir=C:\\App"},
@@ -151,10 +150,11 @@ TEST(ConfigReadConf, Flags) {
                         "\"yes\"", "'on'", "!!str Y", "!!bool true"}) {
     cases.push_back({w, std::string("update: {rollUpdate: ") + w + "}", "RollUpdate=true"});
   }
-  for (const char* w : {"false", "False", "FALSE", "n", "N", "no", "No", "NO", "off", "Off",
-                        "OFF", "'no'", "~", "", "!!null ''"}) {
-    cases.push_back({w, std::string("update: {rollUpdate: true}\nupdate2: 0\n") +
-                            "update: {cleanAfterUpdate: " + w + "}",
+  for (const char* w : {"false", "False", "FALSE", "n", "N", "no", "No", "NO", "off", "Off", "OFF",
+                        "'no'", "~", "", "!!null ''"}) {
+    cases.push_back({w,
+                     std::string("update: {rollUpdate: true}\nupdate2: 0\n") +
+                         "update: {cleanAfterUpdate: " + w + "}",
                      std::string(kUnmarshal) + "line 3: mapping key \"update\" already defined "
                                                "at line 1"});
     cases.push_back({w, std::string("update: {rollUpdate: ") + w + "}", ""});
@@ -189,12 +189,12 @@ TEST(ConfigReadConf, Lists) {
        "JvmOpts=[a||b]"},
       {"empty flow", "tavoApplication: {jvmOpts: []}", ""},
       {"null list", "tavoApplication:\n  jvmOpts: ~\n", ""},
-      {"block entries as text", "tavoApplication:\n  applicationArguments:\n    - 8080\n"
-                                "    - true\n    - !!binary YQ==\n",
+      {"block entries as text",
+       "tavoApplication:\n  applicationArguments:\n    - 8080\n"
+       "    - true\n    - !!binary YQ==\n",
        "ApplicationArguments=[8080|true|a]"},
       {"indentless sequence", "tavoApplication:\n  jvmOpts:\n  - a\n  - b\n", "JvmOpts=[a|b]"},
-      {"single word",
-       "tavoApplication:\n  jvmOpts: -Xmx1g\n",
+      {"single word", "tavoApplication:\n  jvmOpts: -Xmx1g\n",
        std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `-Xmx1g` into []string"},
       {"mapping", "tavoApplication:\n  jvmOpts:\n    a: b\n",
        std::string(kUnmarshal) + "line 3: cannot unmarshal !!map into []string"},
@@ -246,33 +246,27 @@ TEST(ConfigReadConf, KeysMatchExactly) {
 
 TEST(ConfigReadConf, RepeatedKeys) {
   runCases({
-      {"root repeat hides every other error",
-       "baseDir: a\nupdate: {rollUpdate: 5}\nbaseDir: b\n",
+      {"root repeat hides every other error", "baseDir: a\nupdate: {rollUpdate: 5}\nbaseDir: b\n",
        std::string(kUnmarshal) + "line 3: mapping key \"baseDir\" already defined at line 1"},
       {"plain and quoted are the same key", "baseDir: a\n'baseDir': b\n",
        std::string(kUnmarshal) + "line 2: mapping key \"baseDir\" already defined at line 1"},
       {"unknown keys repeated count too", "x: 1\nx: 2\n",
        std::string(kUnmarshal) + "line 2: mapping key \"x\" already defined at line 1"},
-      {"pairs ordered by earlier then later key",
-       "b: 1\na: 1\nb: 2\na: 2\nb: 3\n",
-       std::string(kUnmarshal) +
-           "line 3: mapping key \"b\" already defined at line 1\n  "
-           "line 5: mapping key \"b\" already defined at line 1\n  "
-           "line 4: mapping key \"a\" already defined at line 2\n  "
-           "line 5: mapping key \"b\" already defined at line 3"},
+      {"pairs ordered by earlier then later key", "b: 1\na: 1\nb: 2\na: 2\nb: 3\n",
+       std::string(kUnmarshal) + "line 3: mapping key \"b\" already defined at line 1\n  "
+                                 "line 5: mapping key \"b\" already defined at line 1\n  "
+                                 "line 4: mapping key \"a\" already defined at line 2\n  "
+                                 "line 5: mapping key \"b\" already defined at line 3"},
       {"inside update, other sections still read",
        "update:\n  rollUpdate: true\n  rollUpdate: false\n"
        "tavoApplication:\n  jvmOpts: x\nbaseDir: ok\n",
-       std::string(kUnmarshal) +
-           "line 3: mapping key \"rollUpdate\" already defined at line 2\n  "
-           "line 5: cannot unmarshal !!str `x` into []string"},
+       std::string(kUnmarshal) + "line 3: mapping key \"rollUpdate\" already defined at line 2\n  "
+                                 "line 5: cannot unmarshal !!str `x` into []string"},
       {"key text quoted", "\"a\\tb\\\\\": 1\n\"a\\tb\\\\\": 2\n",
        std::string(kUnmarshal) + "line 2: mapping key \"a\\tb\\\\\" already defined at line 1"},
-      {"scalar and alias are different kinds",
-       "x: &k baseDir\nbaseDir: a\n*k : b\n",
+      {"scalar and alias are different kinds", "x: &k baseDir\nbaseDir: a\n*k : b\n",
        std::string(kUnmarshal) + "line 3: field baseDir already set in type AppConf"},
-      {"two aliases with one name are the same key",
-       "x: &k baseDir\n*k : a\n*k : b\n",
+      {"two aliases with one name are the same key", "x: &k baseDir\n*k : a\n*k : b\n",
        std::string(kUnmarshal) + "line 3: mapping key \"k\" already defined at line 2"},
       {"field set twice through binary key",
        "update:\n  rollUpdate: yes\n  !!binary cm9sbFVwZGF0ZQ==: 7\n",
@@ -284,8 +278,7 @@ TEST(ConfigReadConf, RepeatedKeys) {
 
 TEST(ConfigReadConf, ValueErrorsInFileOrder) {
   runCases({
-      {"two places",
-       "update:\n  rollUpdate: maybe\ntavoApplication:\n  jvmOpts: x\n",
+      {"two places", "update:\n  rollUpdate: maybe\ntavoApplication:\n  jvmOpts: x\n",
        std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `maybe` into bool\n  "
                                  "line 4: cannot unmarshal !!str `x` into []string"},
       {"ten bytes shown whole", "update: {rollUpdate: abcdefghij}",
@@ -295,8 +288,7 @@ TEST(ConfigReadConf, ValueErrorsInFileOrder) {
       {"cut by bytes", "update: {rollUpdate: \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9}",
        std::string(kUnmarshal) +
            "line 1: cannot unmarshal !!str `\xc3\xa9\xc3\xa9\xc3\xa9\xc3...` into bool"},
-      {"alias reports its node's line",
-       "x: &v\n  - a\nupdate:\n  rollUpdate: *v\n",
+      {"alias reports its node's line", "x: &v\n  - a\nupdate:\n  rollUpdate: *v\n",
        std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into bool"},
       {"explicit tag named", "update: {rollUpdate: !!str 1}",
        std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `1` into bool"},
@@ -324,8 +316,7 @@ TEST(ConfigReadConf, FatalErrors) {
        "ERROR yaml: cannot decode !!merge `<<` as a !!null"},
       {"bad base64", "baseDir: !!binary not*base64\n",
        "ERROR yaml: !!binary value contains invalid base64 data"},
-      {"fatal error wins over earlier value errors",
-       "update: {rollUpdate: 5}\nbaseDir: !!int x\n",
+      {"fatal error wins over earlier value errors", "update: {rollUpdate: 5}\nbaseDir: !!int x\n",
        "ERROR yaml: cannot decode !!str `x` as a !!int"},
       {"unknown keys are not checked", "other: !!int x\n", ""},
       {"alias to a later anchor", "baseDir: *later\nx: &later a\n",
@@ -346,8 +337,7 @@ TEST(ConfigReadConf, AnchorsAndAliases) {
        "JvmOpts=[-Xmx1g|-Xss2m]"},
       {"alias for a section", "x: &u {rollUpdate: on}\nupdate: *u\n", "RollUpdate=true"},
       {"most recent anchor", "a: &n one\nb: &n two\nbaseDir: *n\n", "BaseDir=two"},
-      {"alias as list entry", "x: &e a\ntavoApplication: {jvmOpts: [*e, *e]}\n",
-       "JvmOpts=[a|a]"},
+      {"alias as list entry", "x: &e a\ntavoApplication: {jvmOpts: [*e, *e]}\n", "JvmOpts=[a|a]"},
   });
 }
 
@@ -366,17 +356,15 @@ TEST(ConfigReadConf, MergeKeys) {
        "BaseDir=first RollUpdate=true"},
       {"list entry mapping", "<<: [{baseDir: x}, {baseDir: y}]\n", "BaseDir=x"},
       {"merged null list empties", "tavoApplication: {jvmOpts: [a], <<: {jvmOpts: ~}}", ""},
-      {"merged list replaces",
-       "tavoApplication: {<<: {jvmOpts: [a]}, jvmOpts: [b]}", "JvmOpts=[b]"},
+      {"merged list replaces", "tavoApplication: {<<: {jvmOpts: [a]}, jvmOpts: [b]}",
+       "JvmOpts=[b]"},
       {"merge tag", "update: {!!merge <<: {rollUpdate: true}}", "RollUpdate=true"},
       {"nested merges", "a: &a {baseDir: deep}\nb: &b {<<: *a}\n<<: *b\n", "BaseDir=deep"},
       {"merged key set twice is no field error",
        "update: {rollUpdate: true, <<: {rollUpdate: false}}", ""},
-      {"repeat in merged mapping",
-       "<<: {baseDir: a, baseDir: b}\n",
+      {"repeat in merged mapping", "<<: {baseDir: a, baseDir: b}\n",
        std::string(kUnmarshal) + "line 1: mapping key \"baseDir\" already defined at line 1"},
-      {"value errors from merged mapping",
-       "m: &m\n  rollUpdate: 2\nupdate:\n  <<: *m\n",
+      {"value errors from merged mapping", "m: &m\n  rollUpdate: 2\nupdate:\n  <<: *m\n",
        std::string(kUnmarshal) + "line 2: cannot unmarshal !!int `2` into bool"},
       {"scalar value", "<<: x\n",
        "ERROR yaml: map merge requires map or sequence of maps as the value"},
@@ -397,10 +385,9 @@ TEST(ConfigReadConf, Documents) {
       {"only the first document", "baseDir: one\n---\nbaseDir: two\n", "BaseDir=one"},
       {"second document's structure problem ignored", "baseDir: one\n---\n- a\nb: c\n",
        "BaseDir=one"},
-      {"second document's late token problem ignored",
-       "baseDir: one\n---\nx: y\nz: \"\\j\"\n", "BaseDir=one"},
-      {"second document's value errors ignored", "baseDir: one\n---\nupdate: 5\n",
+      {"second document's late token problem ignored", "baseDir: one\n---\nx: y\nz: \"\\j\"\n",
        "BaseDir=one"},
+      {"second document's value errors ignored", "baseDir: one\n---\nupdate: 5\n", "BaseDir=one"},
       {"unknown anchor before a syntax error", "baseDir: *x\nupdate: \"\\j\"\n",
        "ERROR yaml: unknown anchor 'x' referenced"},
       {"syntax error before an unknown anchor", "baseDir: \"\\j\"\nupdate: *x\n",
@@ -448,16 +435,15 @@ TEST(ConfigReadConf, Encodings) {
 TEST(ConfigReadConf, ErrorWrapsQuotedFileName) {
   auto r = parseConf("C:\\App\\launcher \"1\".yaml", "baseDir: !!int x");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text,
-            "in file \"C:\\\\App\\\\launcher \\\"1\\\".yaml\": yaml: cannot decode !!str `x` as a !!int");
+  EXPECT_EQ(
+      r.error().text,
+      "in file \"C:\\\\App\\\\launcher \\\"1\\\".yaml\": yaml: cannot decode !!str `x` as a !!int");
 }
 
 class ConfigFile : public ::testing::Test {
  protected:
   std::string path_ = ::testing::TempDir() + "config_readconf_test.yaml";
-  void write(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
+  void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   void TearDown() override { std::remove(path_.c_str()); }
 };
 
@@ -510,9 +496,10 @@ TEST(ConfigReadConfLarge, ManyEntries) {
   // are listed and the rest counted.
   std::string same;
   for (int i = 0; i < 20000; ++i) same += "a: 1\n";
-  timed("one key repeated", same, std::string(kUnmarshal) +
-                                      "line 2: mapping key \"a\" already defined at line 1\n  "
-                                      "line 3: mapping key \"a\" already defined at line 1");
+  timed("one key repeated", same,
+        std::string(kUnmarshal) +
+            "line 2: mapping key \"a\" already defined at line 1\n  "
+            "line 3: mapping key \"a\" already defined at line 1");
   // 20000 equal keys make 199990000 pairs; 10000 are listed.
   std::string got = load(same);
   const std::string tail =
@@ -612,7 +599,7 @@ TEST(ConfigReadConfLarge, AllowedAliasShareFalls) {
     for (int i = 0; i < merges; ++i) s += i ? ", *m" : "*m";
     return s + "]\n";
   };
-  EXPECT_EQ(load(doc(8000)), "");  // 408003 reads
+  EXPECT_EQ(load(doc(8000)), "");                                                  // 408003 reads
   EXPECT_EQ(load(doc(9000)), "ERROR yaml: document contains excessive aliasing");  // 459003
 }
 

@@ -29,19 +29,32 @@ std::string baseName(const std::string& key) {
 
 std::string fakeMessage(std::uint32_t code) {
   switch (code) {
-    case 2: return "The system cannot find the file specified.";
-    case 3: return "The system cannot find the path specified.";
-    case 5: return "Access is denied.";
-    case 6: return "The handle is invalid.";
-    case 21: return "The device is not ready.";
-    case 32: return "The process cannot access the file because it is being used by another process.";
-    case 53: return "The network path was not found.";
-    case 112: return "There is not enough space on the disk.";
-    case 123: return "The filename, directory name, or volume label syntax is incorrect.";
-    case 145: return "The directory is not empty.";
-    case 183: return "Cannot create a file when that file already exists.";
-    case 267: return "The directory name is invalid.";
-    default: return "winapi error #" + std::to_string(code);
+    case 2:
+      return "The system cannot find the file specified.";
+    case 3:
+      return "The system cannot find the path specified.";
+    case 5:
+      return "Access is denied.";
+    case 6:
+      return "The handle is invalid.";
+    case 21:
+      return "The device is not ready.";
+    case 32:
+      return "The process cannot access the file because it is being used by another process.";
+    case 53:
+      return "The network path was not found.";
+    case 112:
+      return "There is not enough space on the disk.";
+    case 123:
+      return "The filename, directory name, or volume label syntax is incorrect.";
+    case 145:
+      return "The directory is not empty.";
+    case 183:
+      return "Cannot create a file when that file already exists.";
+    case 267:
+      return "The directory name is invalid.";
+    default:
+      return "winapi error #" + std::to_string(code);
   }
 }
 
@@ -172,9 +185,7 @@ void FakeFs::addOtherReparse(std::string_view path, bool isDir, std::uint32_t ta
 
 void FakeFs::holdOpen(std::string_view path) { ++nodes_.at(canonical(path)).heldOpen; }
 
-bool FakeFs::exists(std::string_view path) const {
-  return nodes_.count(canonical(path)) != 0;
-}
+bool FakeFs::exists(std::string_view path) const { return nodes_.count(canonical(path)) != 0; }
 
 std::optional<std::string> FakeFs::fileData(std::string_view path) const {
   auto it = nodes_.find(canonical(path));
@@ -195,9 +206,15 @@ std::map<std::string, std::string> FakeFs::tree(std::string_view root) const {
     const Node& n = it->second;
     std::string desc;
     switch (n.kind) {
-      case Kind::dir: desc = "dir"; break;
-      case Kind::file: desc = (n.readOnly ? "ro-file:" : "file:") + n.data; break;
-      case Kind::link: desc = "link:" + n.target; break;
+      case Kind::dir:
+        desc = "dir";
+        break;
+      case Kind::file:
+        desc = (n.readOnly ? "ro-file:" : "file:") + n.data;
+        break;
+      case Kind::link:
+        desc = "link:" + n.target;
+        break;
     }
     out[it->first.substr(prefix.size())] = desc;
   }
@@ -209,9 +226,15 @@ void FakeFs::closeAll() { handles_.clear(); }
 std::uint32_t FakeFs::attributes(const Node& n) const {
   std::uint32_t attrs = 0;
   switch (n.kind) {
-    case Kind::dir: attrs = kAttrDirectory; break;
-    case Kind::file: attrs = 0x20; break;  // archive
-    case Kind::link: attrs = kAttrReparsePoint | (n.toDir ? kAttrDirectory : 0); break;
+    case Kind::dir:
+      attrs = kAttrDirectory;
+      break;
+    case Kind::file:
+      attrs = 0x20;
+      break;  // archive
+    case Kind::link:
+      attrs = kAttrReparsePoint | (n.toDir ? kAttrDirectory : 0);
+      break;
   }
   if (n.tag != 0) attrs |= kAttrReparsePoint;
   if (n.readOnly) attrs |= kAttrReadOnly;
@@ -286,8 +309,8 @@ Result<std::vector<DirEntry>> FakeFs::list(std::string_view dir) {
   for (const std::string& key : keys) {
     const Node& n = nodes_.at(key);
     std::uint32_t attrs = attributes(n);
-    out.push_back(DirEntry{baseName(key), entryKindFromListing(attrs, n.tag),
-                           (attrs & kAttrDirectory) != 0});
+    out.push_back(
+        DirEntry{baseName(key), entryKindFromListing(attrs, n.tag), (attrs & kAttrDirectory) != 0});
   }
   return out;
 }
@@ -438,20 +461,34 @@ namespace {
 
 const char* opName(Op op) {
   switch (op) {
-    case Op::stat: return "stat";
-    case Op::lstat: return "lstat";
-    case Op::identity: return "identity";
-    case Op::list: return "list";
-    case Op::makeDirs: return "makeDirs";
-    case Op::openRead: return "openRead";
-    case Op::createAlways: return "createAlways";
-    case Op::read: return "read";
-    case Op::write: return "write";
-    case Op::flush: return "flush";
-    case Op::close: return "close";
-    case Op::setReadOnly: return "setReadOnly";
-    case Op::deleteFile: return "deleteFile";
-    case Op::removeDir: return "removeDir";
+    case Op::stat:
+      return "stat";
+    case Op::lstat:
+      return "lstat";
+    case Op::identity:
+      return "identity";
+    case Op::list:
+      return "list";
+    case Op::makeDirs:
+      return "makeDirs";
+    case Op::openRead:
+      return "openRead";
+    case Op::createAlways:
+      return "createAlways";
+    case Op::read:
+      return "read";
+    case Op::write:
+      return "write";
+    case Op::flush:
+      return "flush";
+    case Op::close:
+      return "close";
+    case Op::setReadOnly:
+      return "setReadOnly";
+    case Op::deleteFile:
+      return "deleteFile";
+    case Op::removeDir:
+      return "removeDir";
   }
   return "?";
 }
@@ -460,18 +497,28 @@ const char* defaultWord(Op op) {
   switch (op) {
     case Op::stat:
     case Op::lstat:
-    case Op::identity: return "CreateFile";
-    case Op::list: return "FindNextFile";
-    case Op::makeDirs: return "mkdir";
+    case Op::identity:
+      return "CreateFile";
+    case Op::list:
+      return "FindNextFile";
+    case Op::makeDirs:
+      return "mkdir";
     case Op::openRead:
-    case Op::createAlways: return "open";
-    case Op::read: return "read";
-    case Op::write: return "write";
-    case Op::flush: return "sync";
-    case Op::close: return "close";
-    case Op::setReadOnly: return "chmod";
+    case Op::createAlways:
+      return "open";
+    case Op::read:
+      return "read";
+    case Op::write:
+      return "write";
+    case Op::flush:
+      return "sync";
+    case Op::close:
+      return "close";
+    case Op::setReadOnly:
+      return "chmod";
     case Op::deleteFile:
-    case Op::removeDir: return "remove";
+    case Op::removeDir:
+      return "remove";
   }
   return "?";
 }

@@ -112,8 +112,20 @@ class FakeFs : public FileSystem {
 struct Interrupted {};
 
 enum class Op {
-  stat, lstat, identity, list, makeDirs, openRead, createAlways, read, write, flush, close,
-  setReadOnly, deleteFile, removeDir
+  stat,
+  lstat,
+  identity,
+  list,
+  makeDirs,
+  openRead,
+  createAlways,
+  read,
+  write,
+  flush,
+  close,
+  setReadOnly,
+  deleteFile,
+  removeDir
 };
 
 // Forwards to another file system; fails chosen calls and counts operations.

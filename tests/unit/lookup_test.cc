@@ -55,7 +55,8 @@ TEST(ExtensionList, FromPathExt) {
       {"..x", {"..x"}},
       {" .exe", {". .exe"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(extensionList(c.value), c.list) << c.value.value_or("unset");
+  for (const Case& c : cases)
+    EXPECT_EQ(extensionList(c.value), c.list) << c.value.value_or("unset");
 }
 
 TEST(HasExtension, DotAfterTheLastSeparator) {
@@ -63,9 +64,9 @@ TEST(HasExtension, DotAfterTheLastSeparator) {
     const char* path;
     bool has;
   } cases[] = {
-      {"javaw.exe", true},     {"javaw", false},          {"C:\\jre-1.8\\bin\\javaw", false},
+      {"javaw.exe", true},         {"javaw", false},          {"C:\\jre-1.8\\bin\\javaw", false},
       {"C:/jre-1.8/javaw", false}, {"C:\\bin\\javaw.", true}, {"a.b:c", false},
-      {".hidden", true},       {"dir.x\\", false},        {"", false},
+      {".hidden", true},           {"dir.x\\", false},        {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(hasExtension(c.path), c.has) << c.path;
 }
@@ -93,8 +94,9 @@ TEST(FindCandidate, OrderOfCandidates) {
   EXPECT_EQ(findCandidate("C:\\jdk\\javaw.exe", defaults, files), "C:\\jdk\\javaw.exe");
   files.queries.clear();
   EXPECT_EQ(findCandidate("C:\\jdk\\run.it", defaults, files), std::nullopt);
-  EXPECT_THAT(files.queries, ElementsAre("C:\\jdk\\run.it", "C:\\jdk\\run.it.com", "C:\\jdk\\run.it.exe",
-                                         "C:\\jdk\\run.it.bat", "C:\\jdk\\run.it.cmd"));
+  EXPECT_THAT(files.queries,
+              ElementsAre("C:\\jdk\\run.it", "C:\\jdk\\run.it.com", "C:\\jdk\\run.it.exe",
+                          "C:\\jdk\\run.it.bat", "C:\\jdk\\run.it.cmd"));
 
   // An empty list tries only the text itself.
   EXPECT_EQ(findCandidate("C:\\jdk\\javaw", {}, files), "C:\\jdk\\javaw");
@@ -131,19 +133,32 @@ TEST(LookupProgram, PathForms) {
   FakeFiles files;
   files.file("C:\\jdk\\bin\\javaw.exe").file(".\\javaw.exe").file("bin/java.cmd").dir("C:\\d.exe");
   files.file("C:\\jre-1.8\\bin\\javaw.exe");
-  expectLookups(files, {
-      {"absolute with extension", "C:\\jdk\\bin\\javaw.exe", {}, Outcome::Found, "C:\\jdk\\bin\\javaw.exe"},
-      {"absolute without extension", "C:\\jdk\\bin\\javaw", {}, Outcome::Found, "C:\\jdk\\bin\\javaw.exe"},
-      {"dot in a folder name is no extension", "C:\\jre-1.8\\bin\\javaw", {}, Outcome::Found,
-       "C:\\jre-1.8\\bin\\javaw.exe"},
-      {"relative path is accepted", ".\\javaw.exe", {}, Outcome::Found, ".\\javaw.exe"},
-      {"slash counts as separator", "bin/java", {}, Outcome::Found, "bin/java.cmd"},
-      {"missing", "C:\\jdk\\bin\\java", {}, Outcome::NotFound, ""},
-      {"directory", "C:\\d.exe", {}, Outcome::NotFound, ""},
-      // The search path plays no part for a path form.
-      {"path form ignores the search path", "x\\javaw.exe", withPath("C:\\jdk\\bin"), Outcome::NotFound, ""},
-      {"empty text", "", withPath("C:\\jdk\\bin"), Outcome::NotFound, ""},
-  });
+  expectLookups(
+      files, {
+                 {"absolute with extension",
+                  "C:\\jdk\\bin\\javaw.exe",
+                  {},
+                  Outcome::Found,
+                  "C:\\jdk\\bin\\javaw.exe"},
+                 {"absolute without extension",
+                  "C:\\jdk\\bin\\javaw",
+                  {},
+                  Outcome::Found,
+                  "C:\\jdk\\bin\\javaw.exe"},
+                 {"dot in a folder name is no extension",
+                  "C:\\jre-1.8\\bin\\javaw",
+                  {},
+                  Outcome::Found,
+                  "C:\\jre-1.8\\bin\\javaw.exe"},
+                 {"relative path is accepted", ".\\javaw.exe", {}, Outcome::Found, ".\\javaw.exe"},
+                 {"slash counts as separator", "bin/java", {}, Outcome::Found, "bin/java.cmd"},
+                 {"missing", "C:\\jdk\\bin\\java", {}, Outcome::NotFound, ""},
+                 {"directory", "C:\\d.exe", {}, Outcome::NotFound, ""},
+                 // The search path plays no part for a path form.
+                 {"path form ignores the search path", "x\\javaw.exe", withPath("C:\\jdk\\bin"),
+                  Outcome::NotFound, ""},
+                 {"empty text", "", withPath("C:\\jdk\\bin"), Outcome::NotFound, ""},
+             });
 }
 
 TEST(LookupProgram, BareNames) {
@@ -157,37 +172,46 @@ TEST(LookupProgram, BareNames) {
   files.file("C:\\jdk\\norm.exe", 10);
   files.file("rel\\relonly.exe", 11);
   files.file("dotpath.exe", 12);
-  expectLookups(files, {
-      {"first entry that matches wins", "javaw", withPath("C:\\none;C:\\jdk\\bin;C:\\other"), Outcome::Found,
-       "C:\\jdk\\bin\\javaw.exe"},
-      {"order of entries", "javaw", withPath("C:\\other;C:\\jdk\\bin"), Outcome::Found, "C:\\other\\javaw.exe"},
-      {"with its extension", "javaw.exe", withPath("C:\\jdk\\bin"), Outcome::Found, "C:\\jdk\\bin\\javaw.exe"},
-      {"not on the path", "javaw", withPath("C:\\none"), Outcome::NotFound, ""},
-      {"no path variable", "javaw", {}, Outcome::NotFound, ""},
-      // Current directory and search path find different files: refused.
-      {"current-directory match differs", "tool", withPath("C:\\tools"), Outcome::Refused, "tool.exe"},
-      // ... the same file: the search path's result is taken.
-      {"current-directory match is the same file", "same", withPath("C:\\tools"), Outcome::Found,
-       "C:\\tools\\same.exe"},
-      {"only in the current directory", "here", withPath("C:\\tools"), Outcome::Refused, "here.exe"},
-      {"only in the current directory, no path", "here", {}, Outcome::Refused, "here.exe"},
-      // The variable's existence alone turns the current directory off.
-      {"current directory not consulted", "tool", withPath("C:\\tools", true), Outcome::Found,
-       "C:\\tools\\tool.exe"},
-      {"current directory not consulted, nothing else", "here", withPath("C:\\tools", true),
-       Outcome::NotFound, ""},
-      // An empty extension list: only the exact name matches.
-      {"empty extension list", "exact", withPath("C:\\tools", false, ";"), Outcome::Found, "C:\\tools\\exact"},
-      {"PATHEXT picks the extension", "exact", withPath("C:\\tools", false, "EXE"), Outcome::Found,
-       "C:\\tools\\exact.exe"},
-      {"quoted entry with a semicolon-free path", "quoted", withPath("\"C:\\My Tools\";C:\\x"), Outcome::Found,
-       "C:\\My Tools\\quoted.exe"},
-      {"entries are cleaned", "norm", withPath("C:/jdk/./bin/..//"), Outcome::Found, "C:\\jdk\\norm.exe"},
-      // A relative entry's match is not absolute: refused.
-      {"relative entry", "relonly", withPath("C:\\none;rel", true), Outcome::Refused, "rel\\relonly.exe"},
-      // An empty entry stands for the name alone, which is relative: refused.
-      {"empty entry", "dotpath", withPath(";C:\\x", true), Outcome::Refused, "dotpath.exe"},
-  });
+  expectLookups(
+      files,
+      {
+          {"first entry that matches wins", "javaw", withPath("C:\\none;C:\\jdk\\bin;C:\\other"),
+           Outcome::Found, "C:\\jdk\\bin\\javaw.exe"},
+          {"order of entries", "javaw", withPath("C:\\other;C:\\jdk\\bin"), Outcome::Found,
+           "C:\\other\\javaw.exe"},
+          {"with its extension", "javaw.exe", withPath("C:\\jdk\\bin"), Outcome::Found,
+           "C:\\jdk\\bin\\javaw.exe"},
+          {"not on the path", "javaw", withPath("C:\\none"), Outcome::NotFound, ""},
+          {"no path variable", "javaw", {}, Outcome::NotFound, ""},
+          // Current directory and search path find different files: refused.
+          {"current-directory match differs", "tool", withPath("C:\\tools"), Outcome::Refused,
+           "tool.exe"},
+          // ... the same file: the search path's result is taken.
+          {"current-directory match is the same file", "same", withPath("C:\\tools"),
+           Outcome::Found, "C:\\tools\\same.exe"},
+          {"only in the current directory", "here", withPath("C:\\tools"), Outcome::Refused,
+           "here.exe"},
+          {"only in the current directory, no path", "here", {}, Outcome::Refused, "here.exe"},
+          // The variable's existence alone turns the current directory off.
+          {"current directory not consulted", "tool", withPath("C:\\tools", true), Outcome::Found,
+           "C:\\tools\\tool.exe"},
+          {"current directory not consulted, nothing else", "here", withPath("C:\\tools", true),
+           Outcome::NotFound, ""},
+          // An empty extension list: only the exact name matches.
+          {"empty extension list", "exact", withPath("C:\\tools", false, ";"), Outcome::Found,
+           "C:\\tools\\exact"},
+          {"PATHEXT picks the extension", "exact", withPath("C:\\tools", false, "EXE"),
+           Outcome::Found, "C:\\tools\\exact.exe"},
+          {"quoted entry with a semicolon-free path", "quoted", withPath("\"C:\\My Tools\";C:\\x"),
+           Outcome::Found, "C:\\My Tools\\quoted.exe"},
+          {"entries are cleaned", "norm", withPath("C:/jdk/./bin/..//"), Outcome::Found,
+           "C:\\jdk\\norm.exe"},
+          // A relative entry's match is not absolute: refused.
+          {"relative entry", "relonly", withPath("C:\\none;rel", true), Outcome::Refused,
+           "rel\\relonly.exe"},
+          // An empty entry stands for the name alone, which is relative: refused.
+          {"empty entry", "dotpath", withPath(";C:\\x", true), Outcome::Refused, "dotpath.exe"},
+      });
 }
 
 TEST(LookupProgram, SearchStopsAtTheFirstMatch) {
@@ -203,11 +227,14 @@ TEST(LookupProgram, SearchStopsAtTheFirstMatch) {
 TEST(LookupProgram, OnlyDriveRootsAndSharesAreAbsolute) {
   FakeFiles files;
   files.file("\\\\srv\\share\\bin\\j.exe").file("\\bin\\k.exe").file("D:bin\\m.exe");
-  expectLookups(files, {
-      {"network share", "j", withPath("//srv/share/bin", true), Outcome::Found, "\\\\srv\\share\\bin\\j.exe"},
-      {"rooted without drive", "k", withPath("\\bin", true), Outcome::Refused, "\\bin\\k.exe"},
-      {"drive without root", "m", withPath("D:bin", true), Outcome::Refused, "D:bin\\m.exe"},
-  });
+  expectLookups(
+      files,
+      {
+          {"network share", "j", withPath("//srv/share/bin", true), Outcome::Found,
+           "\\\\srv\\share\\bin\\j.exe"},
+          {"rooted without drive", "k", withPath("\\bin", true), Outcome::Refused, "\\bin\\k.exe"},
+          {"drive without root", "m", withPath("D:bin", true), Outcome::Refused, "D:bin\\m.exe"},
+      });
 }
 
 }  // namespace

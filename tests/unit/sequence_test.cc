@@ -52,9 +52,11 @@ TEST(LaunchSequence, FailedLoadWritesTheErrorAndEndsWithMinusOne) {
   SequenceRun r;
   r.conf = Error("CreateFile C:\\App\\missing.yaml: The system cannot find the file specified.", 2);
   EXPECT_EQ(r.run({"launcher.exe", "C:\\App\\missing.yaml"}), -1);
-  EXPECT_THAT(r.lines,
-              ElementsAre("read conf C:\\App\\missing.yaml\n",
-                          "CreateFile C:\\App\\missing.yaml: The system cannot find the file specified.\n"));
+  EXPECT_THAT(
+      r.lines,
+      ElementsAre(
+          "read conf C:\\App\\missing.yaml\n",
+          "CreateFile C:\\App\\missing.yaml: The system cannot find the file specified.\n"));
   EXPECT_THAT(r.events, ElementsAre("readConf C:\\App\\missing.yaml"));
 }
 
@@ -67,17 +69,36 @@ TEST(LaunchSequence, PhasesRunInOrderAndTheStatusFollowsTheirOutcome) {
     std::int32_t status;
     List events;
   } cases[] = {
-      {"no roll, child ended 0", false, PhaseOutcome::goOn(), PhaseOutcome::goOn(), 0,
+      {"no roll, child ended 0",
+       false,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOn(),
+       0,
        {"readConf c.yaml", "start javaw"}},
-      {"roll, child ended 0", true, PhaseOutcome::goOn(), PhaseOutcome::goOn(), 0,
+      {"roll, child ended 0",
+       true,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOn(),
+       0,
        {"readConf c.yaml", "roll C:\\App", "start javaw"}},
-      {"roll failed", true, PhaseOutcome::endWith(-1), PhaseOutcome::goOn(), -1,
+      {"roll failed",
+       true,
+       PhaseOutcome::endWith(-1),
+       PhaseOutcome::goOn(),
+       -1,
        {"readConf c.yaml", "roll C:\\App"}},
-      {"child ended 3", false, PhaseOutcome::goOn(), PhaseOutcome::endWith(3), 3,
+      {"child ended 3",
+       false,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::endWith(3),
+       3,
        {"readConf c.yaml", "start javaw"}},
-      {"child ended 0x80000000", true, PhaseOutcome::goOn(),
+      {"child ended 0x80000000",
+       true,
+       PhaseOutcome::goOn(),
        PhaseOutcome::endWith(static_cast<std::int32_t>(0x80000000u)),
-       static_cast<std::int32_t>(0x80000000u), {"readConf c.yaml", "roll C:\\App", "start javaw"}},
+       static_cast<std::int32_t>(0x80000000u),
+       {"readConf c.yaml", "roll C:\\App", "start javaw"}},
   };
   for (const Case& c : cases) {
     SequenceRun r;
@@ -113,7 +134,8 @@ TEST(LaunchSequence, EmptyConfigurationPathIsStillLoaded) {
   SequenceRun r;
   r.conf = Error("CreateFile : The system cannot find the path specified.", 3);
   EXPECT_EQ(r.run({"launcher.exe", ""}), -1);
-  EXPECT_THAT(r.lines, ElementsAre("read conf \n", "CreateFile : The system cannot find the path specified.\n"));
+  EXPECT_THAT(r.lines, ElementsAre("read conf \n",
+                                   "CreateFile : The system cannot find the path specified.\n"));
   EXPECT_THAT(r.events, ElementsAre("readConf "));
 }
 

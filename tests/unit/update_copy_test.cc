@@ -72,10 +72,10 @@ TEST(CopyDir, EntriesInByteOrderOfNames) {
   }
   fs.addFile("C:\\src\\dir\\inner", "i");
   ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
-  EXPECT_EQ(creates(fs), (std::vector<std::string>{
-                             "C:\\dst\\10", "C:\\dst\\9", "C:\\dst\\Alpha", "C:\\dst\\Zulu",
-                             "C:\\dst\\_x", "C:\\dst\\beta", "C:\\dst\\dir\\inner",
-                             "C:\\dst\\zeta", "C:\\dst\\\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(creates(fs), (std::vector<std::string>{"C:\\dst\\10", "C:\\dst\\9", "C:\\dst\\Alpha",
+                                                   "C:\\dst\\Zulu", "C:\\dst\\_x", "C:\\dst\\beta",
+                                                   "C:\\dst\\dir\\inner", "C:\\dst\\zeta",
+                                                   "C:\\dst\\\xc3\xa9t\xc3\xa9"}));
 }
 
 TEST(CopyDir, LinksAreSkippedUntouched) {
@@ -93,9 +93,8 @@ TEST(CopyDir, LinksAreSkippedUntouched) {
                                     {"dirlink", "file:existing file of the same name"},
                                     {"plain.txt", "file:P"},
                                 }));
-  EXPECT_EQ(fs.tree("C:\\elsewhere"), (Tree{{"dir", "dir"},
-                                            {"dir\\inside.txt", "file:I"},
-                                            {"target.txt", "file:T"}}));
+  EXPECT_EQ(fs.tree("C:\\elsewhere"),
+            (Tree{{"dir", "dir"}, {"dir\\inside.txt", "file:I"}, {"target.txt", "file:T"}}));
 }
 
 TEST(CopyDir, OtherReparsePointsCountAsWhatTheirAttributesSay) {
@@ -123,8 +122,7 @@ TEST(CopyDir, ReadOnlyStateTravelsAndBlocksTheNextCopy) {
   fs.addFile("C:\\src\\c.txt", "C");
   fs.addFile("C:\\dst\\a.txt", "old", /*readOnly=*/true);
   // A writable file replaces... nothing: the read-only destination refuses.
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")),
-            "open C:\\dst\\a.txt: Access is denied.");
+  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "open C:\\dst\\a.txt: Access is denied.");
   EXPECT_EQ(fs.fileData("C:\\dst\\a.txt"), "old");
   EXPECT_FALSE(fs.exists("C:\\dst\\b.txt"));
 
@@ -135,8 +133,7 @@ TEST(CopyDir, ReadOnlyStateTravelsAndBlocksTheNextCopy) {
 
   // The read-only copy refuses the same update again, and the copy stops.
   fs.addFile("C:\\src\\c.txt", "C2");
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")),
-            "open C:\\dst\\b.txt: Access is denied.");
+  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "open C:\\dst\\b.txt: Access is denied.");
   EXPECT_EQ(fs.fileData("C:\\dst\\c.txt"), "C");
 }
 
@@ -179,17 +176,12 @@ TEST(CopyDir, DestinationShapesThatRefuse) {
          fs.addFile("C:\\src\\a", "1");
          fs.addFile("C:\\top", "file");
        },
-       "C:\\src", "C:\\top\\sub\\dst",
-       "mkdir C:\\top: The system cannot find the path specified."},
-      {"source is a file",
-       [](FakeFs& fs) { fs.addFile("C:\\src", "1"); },
-       "C:\\src", "C:\\dst", "source is not a directory"},
-      {"source missing",
-       [](FakeFs&) {},
-       "C:\\src", "C:\\dst", "CreateFile C:\\src: The system cannot find the file specified."},
-      {"source parent missing",
-       [](FakeFs&) {},
-       "C:/nope//src/", "C:\\dst",
+       "C:\\src", "C:\\top\\sub\\dst", "mkdir C:\\top: The system cannot find the path specified."},
+      {"source is a file", [](FakeFs& fs) { fs.addFile("C:\\src", "1"); }, "C:\\src", "C:\\dst",
+       "source is not a directory"},
+      {"source missing", [](FakeFs&) {}, "C:\\src", "C:\\dst",
+       "CreateFile C:\\src: The system cannot find the file specified."},
+      {"source parent missing", [](FakeFs&) {}, "C:/nope//src/", "C:\\dst",
        "CreateFile C:\\nope\\src: The system cannot find the path specified."},
   };
   for (const Case& c : cases) {
@@ -365,7 +357,8 @@ TEST(CopyFile, ReadOnlyStateFailure) {
   base.addFile("C:\\src\\z.txt", "Z");
   FaultFs fs(base);
   fs.failOn(Op::setReadOnly, "C:\\dst\\ro.txt", 5);
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "chmod C:\\dst\\ro.txt: Access is denied.");
+  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")),
+            "chmod C:\\dst\\ro.txt: Access is denied.");
   EXPECT_EQ(base.fileData("C:\\dst\\ro.txt"), "R");
   EXPECT_FALSE(base.exists("C:\\dst\\z.txt"));
   EXPECT_EQ(base.openCount(), 0u);

@@ -30,7 +30,7 @@ FakeFs installedWithStagedUpdate(int filesPerFolder) {
   for (const char* folder : folders) {
     for (int i = 0; i < filesPerFolder; ++i, ++n) {
       std::string name = std::string("C:\\App\\update\\") + folder + "\\f" + std::to_string(i);
-      std::string data = n % 37 == 0 ? std::string(70000 + n, static_cast<char>('a' + n % 26))
+      std::string data = n % 37 == 0   ? std::string(70000 + n, static_cast<char>('a' + n % 26))
                          : n % 11 == 0 ? std::string()
                                        : "content " + std::to_string(n);
       fs.addFile(name, data);
@@ -38,7 +38,8 @@ FakeFs installedWithStagedUpdate(int filesPerFolder) {
   }
   // Some update files replace installed ones.
   for (int i = 0; i < 40; i += 3) {
-    fs.addFile("C:\\App\\update\\lib\\old" + std::to_string(i) + ".jar", "updated " + std::to_string(i));
+    fs.addFile("C:\\App\\update\\lib\\old" + std::to_string(i) + ".jar",
+               "updated " + std::to_string(i));
   }
   fs.addFile("C:\\App\\update\\app.jar", std::string(40000, 'n'));
   fs.addDir("C:\\App\\update\\empty\\folder");
@@ -90,13 +91,14 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
     }
     fs.closeAll();  // the killed process's handles go with it
     std::string lines;
-    PhaseOutcome next = runUpdateRollOn(conf, [&](std::string_view l) { lines += l; }, fs);
+    PhaseOutcome next = runUpdateRollOn(
+        conf, [&](std::string_view l) { lines += l; }, fs);
     ASSERT_FALSE(next.ends()) << "interrupted before operation " << n << ": " << lines;
     ASSERT_EQ(fs.tree("C:\\App"), expected) << "interrupted before operation " << n;
   }
   EXPECT_EQ(interrupted, total);
-  std::cout << "interruption points tried: " << interrupted << " over "
-            << 6 * kFilesPerFolder + 14 << " update files\n";
+  std::cout << "interruption points tried: " << interrupted << " over " << 6 * kFilesPerFolder + 14
+            << " update files\n";
 }
 
 }  // namespace

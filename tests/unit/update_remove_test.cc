@@ -124,7 +124,8 @@ TEST(RemoveTree, FailureTexts) {
        "open C:\\App/update: Access is denied."},
       {"entry query", Op::lstat, "C:\\App/update\\lib\\ro.jar", 5, "",
        "CreateFile C:\\App/update\\lib\\ro.jar: Access is denied."},
-      {"top query", Op::lstat, "C:\\App/update", 5, "", "CreateFile C:\\App/update: Access is denied."},
+      {"top query", Op::lstat, "C:\\App/update", 5, "",
+       "CreateFile C:\\App/update: Access is denied."},
       {"read-only not cleared", Op::setReadOnly, "C:\\App/update\\lib\\ro.jar", 5, "",
        "remove C:\\App/update\\lib\\ro.jar: Access is denied."},
   };

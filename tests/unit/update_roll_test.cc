@@ -30,7 +30,8 @@ AppConf confFor(std::string baseDir, bool clean) {
 
 RollRun roll(const AppConf& conf, FileSystem& fs) {
   RollRun run;
-  run.outcome = runUpdateRollOn(conf, [&](std::string_view line) { run.lines.emplace_back(line); }, fs);
+  run.outcome = runUpdateRollOn(
+      conf, [&](std::string_view line) { run.lines.emplace_back(line); }, fs);
   return run;
 }
 
@@ -74,8 +75,8 @@ TEST(UpdateRoll, NetworkPathNotFoundCountsAsMissing) {
   FaultFs fs(base);
   fs.failOn(Op::stat, "C:\\App/update", 53);
   RollRun run = roll(confFor("C:\\App", false), fs);
-  EXPECT_EQ(run.lines,
-            std::vector<std::string>{"update directory C:\\App/update doesn't exist. skip update\n"});
+  EXPECT_EQ(run.lines, std::vector<std::string>{
+                           "update directory C:\\App/update doesn't exist. skip update\n"});
 }
 
 TEST(UpdateRoll, CopiesAndRemoves) {
@@ -102,9 +103,9 @@ TEST(UpdateRoll, WithoutCleanTheFolderStaysAndIsCopiedAgain) {
     EXPECT_EQ(run.lines, std::vector<std::string>{"update dir at path C:\\App/update\n"});
     EXPECT_EQ(run.outcome.exitStatus, goesOn());
   }
-  EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"app.jar", "file:new app"},
-                                      {"update", "dir"},
-                                      {"update\\app.jar", "file:new app"}}));
+  EXPECT_EQ(
+      fs.tree("C:\\App"),
+      (Tree{{"app.jar", "file:new app"}, {"update", "dir"}, {"update\\app.jar", "file:new app"}}));
 }
 
 TEST(UpdateRoll, EmptyUpdateFolderIsRemoved) {
@@ -170,8 +171,9 @@ TEST(UpdateRoll, CopyFailures) {
     FaultFs faulty(fs);
     c.setUp(fs, faulty);
     RollRun run = roll(confFor("C:\\App", true), faulty);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{"update dir at path C:\\App/update\n",
-                                                   std::string("update roll error ") + c.error + "\n"}))
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"update dir at path C:\\App/update\n",
+                                        std::string("update roll error ") + c.error + "\n"}))
         << c.name;
     EXPECT_EQ(run.outcome.exitStatus, std::optional<std::int32_t>(-1)) << c.name;
     EXPECT_TRUE(fs.exists("C:\\App\\update")) << c.name;
@@ -184,11 +186,12 @@ TEST(UpdateRoll, RemovalFailureLineHasNoLineBreak) {
   fs.addFile("C:\\App\\update\\lib\\b.jar", "B");
   fs.holdOpen("C:\\App\\update\\lib\\b.jar");
   RollRun run = roll(confFor("C:\\App", true), fs);
-  EXPECT_EQ(run.lines,
-            (std::vector<std::string>{
-                "update dir at path C:\\App/update\n",
-                "update clean error remove C:\\App/update\\lib\\b.jar: The process cannot access the "
-                "file because it is being used by another process."}));
+  EXPECT_EQ(
+      run.lines,
+      (std::vector<std::string>{
+          "update dir at path C:\\App/update\n",
+          "update clean error remove C:\\App/update\\lib\\b.jar: The process cannot access the "
+          "file because it is being used by another process."}));
   EXPECT_EQ(run.outcome.exitStatus, std::optional<std::int32_t>(-1));
   EXPECT_EQ(fs.fileData("C:\\App\\lib\\b.jar"), "B");
   EXPECT_EQ(fs.fileData("C:\\App\\a.jar"), "new");

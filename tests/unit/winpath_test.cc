@@ -98,11 +98,11 @@ TEST(JoinUpdateDir, EveryKindOfBaseDirectory) {
 
 TEST(IsAbsoluteWindowsPath, Table) {
   const std::pair<std::string, bool> cases[] = {
-      {"C:\\x", true},    {"c:/x", true},          {"C:\\", true},
-      {"C:", false},      {"C:x", false},          {"\\x", false},
-      {"/x", false},      {"x\\y", false},         {"", false},
+      {"C:\\x", true},    {"c:/x", true},           {"C:\\", true},
+      {"C:", false},      {"C:x", false},           {"\\x", false},
+      {"/x", false},      {"x\\y", false},          {"", false},
       {"1:\\x", false},   {"\\\\srv\\share", true}, {"//srv/share/x", true},
-      {"\\\\srv", false}, {"\\\\srv\\", false},    {"\\\\?\\C:\\x", true},
+      {"\\\\srv", false}, {"\\\\srv\\", false},     {"\\\\?\\C:\\x", true},
   };
   for (const auto& [in, want] : cases) {
     EXPECT_EQ(isAbsoluteWindowsPath(in), want) << "input: " << in;
@@ -111,11 +111,20 @@ TEST(IsAbsoluteWindowsPath, Table) {
 
 TEST(WindowsParent, Table) {
   const PathCase cases[] = {
-      {"C:\\App\\update", "C:\\App"}, {"C:\\App", "C:\\"},   {"C:\\", "C:\\"},
-      {"C:.", "C:."},                 {"C:x", "C:."},        {"x", "."},
-      {"x\\y", "x"},                  {".", "."},            {"..", ".."},
-      {"..\\..", "..\\.."},           {"\\x", "\\"},         {"\\", "\\"},
-      {"\\\\s\\sh\\x", "\\\\s\\sh\\"}, {"\\\\s\\sh", "\\\\s\\sh"},
+      {"C:\\App\\update", "C:\\App"},
+      {"C:\\App", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"C:.", "C:."},
+      {"C:x", "C:."},
+      {"x", "."},
+      {"x\\y", "x"},
+      {".", "."},
+      {"..", ".."},
+      {"..\\..", "..\\.."},
+      {"\\x", "\\"},
+      {"\\", "\\"},
+      {"\\\\s\\sh\\x", "\\\\s\\sh\\"},
+      {"\\\\s\\sh", "\\\\s\\sh"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(windowsParent(c.in), c.want) << "input: " << c.in;

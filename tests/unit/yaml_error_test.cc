@@ -85,7 +85,8 @@ TEST(YamlErrors, TokenProblems) {
       {"x: 1\na: !a%ff b\n", "yaml: line 2: found an incorrect leading UTF-8 octet"},
       {"x: 1\na: !a%c3%41 b\n", "yaml: line 2: found an incorrect trailing UTF-8 octet"},
       {"x: 1\na: b\n\tc\n", "yaml: line 2: found a tab character that violates indentation"},
-      {"x: 1\na: |\n  b\n\tc\n", "yaml: line 2: found a tab character where an indentation space is expected"},
+      {"x: 1\na: |\n  b\n\tc\n",
+       "yaml: line 2: found a tab character where an indentation space is expected"},
       {"-\t- a\n", "yaml: found a tab character that violates indentation"},
       {"%YAML 1.1 x\n---\n", "yaml: did not find expected comment or line break"},
   };
@@ -123,7 +124,8 @@ TEST(YamlErrors, ImplicitKeyLimits) {
   // its ':' is a value without a key.
   EXPECT_EQ(firstError("\"" + key1025 + "\": v\n"),
             "yaml: mapping values are not allowed in this context");
-  EXPECT_EQ(firstError("a: 1\n'" + key1025 + "': v\n"), "yaml: line 2: could not find expected ':'");
+  EXPECT_EQ(firstError("a: 1\n'" + key1025 + "': v\n"),
+            "yaml: line 2: could not find expected ':'");
   // A key that goes on to the next line is no key.
   EXPECT_EQ(firstError("a: 1\n\"b\n  c\": d\n"), "yaml: line 2: could not find expected ':'");
 }

@@ -37,7 +37,8 @@ std::size_t countEvents(std::string_view input) {
 TEST(YamlLimits, FlowDepth) {
   EXPECT_EQ(countEvents(flowNesting(10000)), 4u + 2 * 10000);
   EXPECT_EQ(firstError(flowNesting(10001)), "yaml: exceeded max depth of 10000");
-  EXPECT_EQ(firstError("a: 1\nb: " + flowNesting(10001)), "yaml: line 2: exceeded max depth of 10000");
+  EXPECT_EQ(firstError("a: 1\nb: " + flowNesting(10001)),
+            "yaml: line 2: exceeded max depth of 10000");
 }
 
 TEST(YamlLimits, BlockDepth) {

@@ -23,7 +23,8 @@ TEST(YamlParser, Collections) {
   const Case cases[] = {
       {"empty input", "", ""},
       {"comments only", "# a\n\n  # b\n", ""},
-      {"block mapping", "a: 1\nb: two\n", "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :two\n-MAP\n-DOC\n"},
+      {"block mapping", "a: 1\nb: two\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :two\n-MAP\n-DOC\n"},
       {"nested block mapping", "a:\n  b: 1\n  c:\n    d: 2\ne: 3\n",
        "+DOC\n+MAP\n=VAL :a\n+MAP\n=VAL :b\n=VAL :1\n=VAL :c\n+MAP\n=VAL :d\n=VAL :2\n-MAP\n-MAP\n"
        "=VAL :e\n=VAL :3\n-MAP\n-DOC\n"},
@@ -66,7 +67,10 @@ TEST(YamlParser, Documents) {
        "+DOC\n=VAL :a\n-DOC ...\n+DOC\n=VAL :b\n-DOC\n"},
       {"root scalar on the marker line", "--- text\n", "+DOC ---\n=VAL :text\n-DOC\n"},
       {"YAML 1.1 directive", "%YAML 1.1\n---\na\n", "+DOC ---\n=VAL :a\n-DOC\n"},
-      {"byte-order mark", "\xEF\xBB\xBF" "a: 1\n", "+DOC\n+MAP\n=VAL :a\n=VAL :1\n-MAP\n-DOC\n"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a: 1\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :1\n-MAP\n-DOC\n"},
   };
   for (const Case& c : cases) expectEvents(c);
 }
@@ -75,11 +79,14 @@ TEST(YamlParser, ScalarStyles) {
   const Case cases[] = {
       {"plain multi-line folding", "a: one\n  two\n\n  three\n",
        "+DOC\n+MAP\n=VAL :a\n=VAL :one two\\nthree\n-MAP\n-DOC\n"},
-      {"plain with inner indicators", "a: b:c #d\n", "+DOC\n+MAP\n=VAL :a\n=VAL :b:c\n-MAP\n-DOC\n"},
-      {"plain keeps backslashes", "p: C:\\java\\x\n", "+DOC\n+MAP\n=VAL :p\n=VAL :C:\\\\java\\\\x\n-MAP\n-DOC\n"},
+      {"plain with inner indicators", "a: b:c #d\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :b:c\n-MAP\n-DOC\n"},
+      {"plain keeps backslashes", "p: C:\\java\\x\n",
+       "+DOC\n+MAP\n=VAL :p\n=VAL :C:\\\\java\\\\x\n-MAP\n-DOC\n"},
       {"single-quoted", "'it''s \\n'", "+DOC\n=VAL 'it's \\\\n\n-DOC\n"},
       {"single-quoted folding", "'a\n  b\n\n  c'", "+DOC\n=VAL 'a b\\nc\n-DOC\n"},
-      {"double-quoted folding and escaped break", "\"a\n  b \\\n  c\"", "+DOC\n=VAL \"a b c\n-DOC\n"},
+      {"double-quoted folding and escaped break", "\"a\n  b \\\n  c\"",
+       "+DOC\n=VAL \"a b c\n-DOC\n"},
       {"double-quoted escaped break joins", "\"ab\\\n  cd\"", "+DOC\n=VAL \"abcd\n-DOC\n"},
   };
   for (const Case& c : cases) expectEvents(c);
@@ -90,11 +97,27 @@ TEST(YamlParser, DoubleQuotedEscapes) {
     std::string written;
     std::string text;
   } escapes[] = {
-      {"\\0", std::string(1, '\0')}, {"\\a", "\a"}, {"\\b", "\b"}, {"\\t", "\t"},
-      {"\\\t", "\t"}, {"\\n", "\n"}, {"\\v", "\v"}, {"\\f", "\f"}, {"\\r", "\r"},
-      {"\\e", "\x1B"}, {"\\ ", " "}, {"\\\"", "\""}, {"\\'", "'"}, {"\\\\", "\\"},
-      {"\\N", "\xC2\x85"}, {"\\_", "\xC2\xA0"}, {"\\L", "\xE2\x80\xA8"}, {"\\P", "\xE2\x80\xA9"},
-      {"\\x41", "A"}, {"\\u00e9", "\xC3\xA9"}, {"\\U0001F600", "\xF0\x9F\x98\x80"},
+      {"\\0", std::string(1, '\0')},
+      {"\\a", "\a"},
+      {"\\b", "\b"},
+      {"\\t", "\t"},
+      {"\\\t", "\t"},
+      {"\\n", "\n"},
+      {"\\v", "\v"},
+      {"\\f", "\f"},
+      {"\\r", "\r"},
+      {"\\e", "\x1B"},
+      {"\\ ", " "},
+      {"\\\"", "\""},
+      {"\\'", "'"},
+      {"\\\\", "\\"},
+      {"\\N", "\xC2\x85"},
+      {"\\_", "\xC2\xA0"},
+      {"\\L", "\xE2\x80\xA8"},
+      {"\\P", "\xE2\x80\xA9"},
+      {"\\x41", "A"},
+      {"\\u00e9", "\xC3\xA9"},
+      {"\\U0001F600", "\xF0\x9F\x98\x80"},
       {"C:\\app", "C:\app"},
   };
   for (const Escape& e : escapes) {
@@ -117,11 +140,14 @@ TEST(YamlParser, BlockScalars) {
        "+DOC\n+MAP\n=VAL :a\n=VAL >one two\\nthree\\n  more\\nend\\n\n-MAP\n-DOC\n"},
       {"folded strip", "a: >-\n  x\n  y\n", "+DOC\n+MAP\n=VAL :a\n=VAL >x y\n-MAP\n-DOC\n"},
       {"folded keep", "a: >+\n  x\n\n", "+DOC\n+MAP\n=VAL :a\n=VAL >x\\n\\n\n-MAP\n-DOC\n"},
-      {"indentation indicator", "a: |2\n    x\n  y\n", "+DOC\n+MAP\n=VAL :a\n=VAL |  x\\ny\\n\n-MAP\n-DOC\n"},
+      {"indentation indicator", "a: |2\n    x\n  y\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |  x\\ny\\n\n-MAP\n-DOC\n"},
       {"indicator then chomping", "a: |1-\n  x\n", "+DOC\n+MAP\n=VAL :a\n=VAL | x\n-MAP\n-DOC\n"},
       {"chomping then indicator", "a: >-1\n  x\n", "+DOC\n+MAP\n=VAL :a\n=VAL > x\n-MAP\n-DOC\n"},
-      {"comment after the header", "a: | # note\n  x\n", "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
-      {"empty block scalar", "a: |\nb: 1\n", "+DOC\n+MAP\n=VAL :a\n=VAL |\n=VAL :b\n=VAL :1\n-MAP\n-DOC\n"},
+      {"comment after the header", "a: | # note\n  x\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
+      {"empty block scalar", "a: |\nb: 1\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |\n=VAL :b\n=VAL :1\n-MAP\n-DOC\n"},
       {"last line without a break", "a: |\n  x", "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
       {"path stays as written", "p: |-\n  C:\\app\\new\n",
        "+DOC\n+MAP\n=VAL :p\n=VAL |C:\\\\app\\\\new\n-MAP\n-DOC\n"},
@@ -133,13 +159,15 @@ TEST(YamlParser, BlockScalars) {
 
 TEST(YamlParser, AnchorsAliasesAndTags) {
   const Case cases[] = {
-      {"anchor and alias", "a: &x 1\nb: *x\n", "+DOC\n+MAP\n=VAL :a\n=VAL &x :1\n=VAL :b\n=ALI *x\n-MAP\n-DOC\n"},
+      {"anchor and alias", "a: &x 1\nb: *x\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL &x :1\n=VAL :b\n=ALI *x\n-MAP\n-DOC\n"},
       {"anchored collections", "a: &m\n  k: v\nb: &s [1]\n",
        "+DOC\n+MAP\n=VAL :a\n+MAP &m\n=VAL :k\n=VAL :v\n-MAP\n=VAL :b\n+SEQ [] &s\n=VAL :1\n-SEQ\n"
        "-MAP\n-DOC\n"},
       {"secondary handle", "!!str 1", "+DOC\n=VAL <tag:yaml.org,2002:str> :1\n-DOC\n"},
       {"local tag", "!x a", "+DOC\n=VAL <!x> :a\n-DOC\n"},
-      {"verbatim tag", "!<tag:example.com,2000:t> a", "+DOC\n=VAL <tag:example.com,2000:t> :a\n-DOC\n"},
+      {"verbatim tag", "!<tag:example.com,2000:t> a",
+       "+DOC\n=VAL <tag:example.com,2000:t> :a\n-DOC\n"},
       {"non-specific tag", "! a", "+DOC\n=VAL <!> :a\n-DOC\n"},
       {"tag and anchor on a collection", "--- !!map &r\na: 1\n",
        "+DOC ---\n+MAP &r <tag:yaml.org,2002:map>\n=VAL :a\n=VAL :1\n-MAP\n-DOC\n"},
@@ -147,7 +175,8 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
        "+DOC\n+MAP\n=VAL :a\n=VAL <tag:yaml.org,2002:str> :\n=VAL :b\n=VAL &n :\n-MAP\n-DOC\n"},
       {"%TAG handle", "%TAG !e! tag:example.com,2000:\n---\n!e!x%21 a\n",
        "+DOC ---\n=VAL <tag:example.com,2000:x!> :a\n-DOC\n"},
-      {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n", "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
+      {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n",
+       "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
       {"handles end with their document", "%TAG !e! tag:e/\n--- !e!a 1\n--- !!int 2\n",
        "+DOC ---\n=VAL <tag:e/a> :1\n-DOC\n+DOC ---\n=VAL <tag:yaml.org,2002:int> :2\n-DOC\n"},
   };

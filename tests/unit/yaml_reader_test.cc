@@ -61,7 +61,9 @@ TEST(YamlReader, EightBitCodePageIsRejected) {
   // "café" in Latin-1: E9 starts a three-byte sequence that the line feed breaks.
   EXPECT_EQ(firstError("a: 1\nb: caf\xE9\n"), "yaml: invalid trailing UTF-8 octet");
   EXPECT_EQ(firstError("b: caf\xE9"), "yaml: incomplete UTF-8 octet sequence");
-  EXPECT_EQ(firstError("b: \xFC" "ber\n"), "yaml: invalid leading UTF-8 octet");
+  EXPECT_EQ(firstError("b: \xFC"
+                       "ber\n"),
+            "yaml: invalid leading UTF-8 octet");
 }
 
 TEST(YamlReader, CharacterProblemsHaveNoLine) {
@@ -73,7 +75,9 @@ TEST(YamlReader, CharacterProblemsHaveNoLine) {
       {"a: \xF8\x88\x80\x80\x80\n", "yaml: invalid leading UTF-8 octet"},
       {"a: \xC3", "yaml: incomplete UTF-8 octet sequence"},
       {"a: \xE2\x82", "yaml: incomplete UTF-8 octet sequence"},
-      {"a: \xC3" "A\n", "yaml: invalid trailing UTF-8 octet"},
+      {"a: \xC3"
+       "A\n",
+       "yaml: invalid trailing UTF-8 octet"},
       {"a: \xC0\x80\n", "yaml: invalid length of a UTF-8 sequence"},
       {"a: \xE0\x80\xAF\n", "yaml: invalid length of a UTF-8 sequence"},
       {"a: \xED\xA0\x80\n", "yaml: invalid Unicode character"},
@@ -81,11 +85,22 @@ TEST(YamlReader, CharacterProblemsHaveNoLine) {
       {"a: 1\nb: 2\nc: \x01\n", "yaml: control characters are not allowed"},
       {"a: 1\nb: \x7F\n", "yaml: control characters are not allowed"},
       {"a: \xEF\xBF\xBE\n", "yaml: control characters are not allowed"},  // U+FFFE
-      {"\xFF\xFE" "a", "yaml: incomplete UTF-16 character"},
-      {"\xFF\xFE" "a\0:\0 \0\x00\xDC"s, "yaml: unexpected low surrogate area"},
-      {"\xFF\xFE" "a\0:\0 \0\x00\xD8" "b\0"s, "yaml: expected low surrogate area"},
-      {"\xFF\xFE" "a\0:\0 \0\x00\xD8"s, "yaml: incomplete UTF-16 surrogate pair"},
-      {"\xFE\xFF" "\0a\xDC\x00"s, "yaml: unexpected low surrogate area"},
+      {"\xFF\xFE"
+       "a",
+       "yaml: incomplete UTF-16 character"},
+      {"\xFF\xFE"
+       "a\0:\0 \0\x00\xDC"s,
+       "yaml: unexpected low surrogate area"},
+      {"\xFF\xFE"
+       "a\0:\0 \0\x00\xD8"
+       "b\0"s,
+       "yaml: expected low surrogate area"},
+      {"\xFF\xFE"
+       "a\0:\0 \0\x00\xD8"s,
+       "yaml: incomplete UTF-16 surrogate pair"},
+      {"\xFE\xFF"
+       "\0a\xDC\x00"s,
+       "yaml: unexpected low surrogate area"},
   };
   for (const Case& c : cases) EXPECT_EQ(firstError(c.input), c.error) << c.input;
 }

@@ -25,8 +25,8 @@ DWORD WINAPI loadOnThread(LPVOID arg) {
 
 std::string loadWithSmallStack(std::string yaml) {
   Job job{std::move(yaml), {}};
-  HANDLE t = CreateThread(nullptr, 1 << 20, loadOnThread, &job,
-                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  HANDLE t = CreateThread(nullptr, 1 << 20, loadOnThread, &job, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                          nullptr);
   if (t == nullptr) return "CreateThread failed";
   WaitForSingleObject(t, INFINITE);
   DWORD code = 0;

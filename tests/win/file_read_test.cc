@@ -60,8 +60,8 @@ TEST_F(FileReadWin, ReadsWhileOthersHoldTheFileOpenForWriting) {
 }
 
 TEST_F(FileReadWin, MissingFileGivesOpenErrorWithPathAsGiven) {
-  for (const std::string& path : {dir_ + "\\missing.yaml", std::string("missing-dir\\x.yaml"),
-                                 std::string("missing.yaml")}) {
+  for (const std::string& path :
+       {dir_ + "\\missing.yaml", std::string("missing-dir\\x.yaml"), std::string("missing.yaml")}) {
     auto r = readWholeFile(path);
     ASSERT_FALSE(r.ok());
     const std::string& text = r.error().text;

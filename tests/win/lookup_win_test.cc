@@ -10,8 +10,8 @@ namespace {
 
 using Outcome = LookupResult::Outcome;
 using testing::CurrentDirectory;
-using testing::ScratchDir;
 using testing::ScopedVariable;
+using testing::ScratchDir;
 
 class RealLookup : public ::testing::Test {
  protected:
@@ -63,7 +63,8 @@ TEST_F(RealLookup, PathForms) {
   // A directory of a candidate's name is passed over.
   EXPECT_EQ(look(scratch / "bin\\dir").path, scratch / "bin\\dir.exe");
   // PATHEXT decides the list; a lone ';' leaves only the exact name.
-  EXPECT_EQ(look(scratch / "bin\\javaw", {"EXE;.Bat", std::nullopt, false}).path, scratch / "bin\\javaw.exe");
+  EXPECT_EQ(look(scratch / "bin\\javaw", {"EXE;.Bat", std::nullopt, false}).path,
+            scratch / "bin\\javaw.exe");
   EXPECT_EQ(look(scratch / "bin\\javaw", {";", std::nullopt, false}).path, scratch / "bin\\javaw");
   EXPECT_EQ(look(scratch / "bin\\nothing").outcome, Outcome::NotFound);
 

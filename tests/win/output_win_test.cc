@@ -13,8 +13,8 @@ using testing::ScratchDir;
 TEST(WriteText, FileGetsTheUtf8BytesUnchanged) {
   ScratchDir scratch;
   const std::string path = scratch / "out.txt";
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   writeText(h, "read conf C:\\D\xc3\xa9j\xc3\xa0\\c.yaml\n");
   writeText(h, "");

@@ -16,10 +16,10 @@
 namespace launcher {
 namespace {
 
-using testing::ScopedVariable;
-using testing::ScratchDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::ScopedVariable;
+using testing::ScratchDir;
 
 // The child's part: records what it received, one "key:value" line each, in
 // the report file; writes LAUNCH_TEST_CHILD_SAY to its standard output and
@@ -32,8 +32,10 @@ using ::testing::HasSubstr;
   DWORD n = 0;
   const bool empty = !isNoHandle(in) && ReadFile(in, &c, 1, &n, nullptr) && n == 0;
   report += std::string("stdin:") + (empty ? "empty" : "not empty") + "\n";
-  report += std::string("stdout:") + (isNoHandle(GetStdHandle(STD_OUTPUT_HANDLE)) ? "none" : "some") + "\n";
-  report += std::string("stderr:") + (isNoHandle(GetStdHandle(STD_ERROR_HANDLE)) ? "none" : "some") + "\n";
+  report += std::string("stdout:") +
+            (isNoHandle(GetStdHandle(STD_OUTPUT_HANDLE)) ? "none" : "some") + "\n";
+  report += std::string("stderr:") +
+            (isNoHandle(GetStdHandle(STD_ERROR_HANDLE)) ? "none" : "some") + "\n";
   for (const std::string& entry : environmentEntries()) report += "env:" + entry + "\n";
   HANDLE h = CreateFileW(widen(reportPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -73,8 +75,8 @@ class StartChild : public ::testing::Test {
 
   ChildRun start(const StdHandles& handles = {nullptr, nullptr}) {
     ChildRun run{PhaseOutcome::goOn(), {}, {}};
-    run.outcome = startApplicationWith(conf, [&](std::string_view l) { run.lines.emplace_back(l); },
-                                       handles);
+    run.outcome = startApplicationWith(
+        conf, [&](std::string_view l) { run.lines.emplace_back(l); }, handles);
     run.report = ScratchDir::read(scratch / "report.txt");
     DeleteFileW(widen(scratch / "report.txt").c_str());
     return run;
@@ -142,7 +144,8 @@ TEST_F(StartChild, ExampleCommandLineArrivesAsWritten) {
 
 TEST_F(StartChild, BareNameOnTheSearchPathKeepsItsTextOnTheCommandLine) {
   scratch.dir("jre");
-  ASSERT_TRUE(CopyFileW(widen(executablePath()).c_str(), widen(scratch / "jre\\javaw.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(widen(executablePath()).c_str(), widen(scratch / "jre\\javaw.exe").c_str(), FALSE));
   ScopedVariable path("PATH", (scratch / "jre").c_str());
   ScopedVariable noCwd("NoDefaultCurrentDirectoryInExePath", "1");
   conf.TavoApplication.JavaExecutable = "javaw";
@@ -193,10 +196,14 @@ TEST_F(StartChild, FailuresStartNothingAndGoOn) {
     std::function<void(AppConf&)> change;
   } cases[] = {
       {"empty program", [](AppConf& c) { c.TavoApplication.JavaExecutable.clear(); }},
-      {"missing program", [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "missing.exe"; }},
-      {"not a program", [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "fake.exe"; }},
-      {"NUL in an argument", [](AppConf& c) { c.TavoApplication.JvmOpts = {std::string("-Da\0b", 5)}; }},
-      {"NUL in the program", [](AppConf& c) { c.TavoApplication.JavaExecutable += std::string(1, '\0'); }},
+      {"missing program",
+       [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "missing.exe"; }},
+      {"not a program",
+       [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "fake.exe"; }},
+      {"NUL in an argument",
+       [](AppConf& c) { c.TavoApplication.JvmOpts = {std::string("-Da\0b", 5)}; }},
+      {"NUL in the program",
+       [](AppConf& c) { c.TavoApplication.JavaExecutable += std::string(1, '\0'); }},
   };
   for (const Case& c : cases) {
     AppConf saved = conf;
@@ -212,7 +219,8 @@ TEST_F(StartChild, FailuresStartNothingAndGoOn) {
 }
 
 TEST_F(StartChild, BareNameOnlyInTheCurrentDirectoryIsRefused) {
-  ASSERT_TRUE(CopyFileW(widen(executablePath()).c_str(), widen(scratch / "javaw.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(widen(executablePath()).c_str(), widen(scratch / "javaw.exe").c_str(), FALSE));
   testing::CurrentDirectory cd(scratch.path());
   ScopedVariable path("PATH", "C:\\nowhere");
   ScopedVariable cwdOn("NoDefaultCurrentDirectoryInExePath", nullptr);

@@ -24,7 +24,8 @@ class UpdateFiles : public ::testing::Test {
  protected:
   // Writes a file below the scratch folder, making its folders first.
   void put(const std::string& rel, const std::string& content) {
-    for (std::size_t cut = rel.find('\\'); cut != std::string::npos; cut = rel.find('\\', cut + 1)) {
+    for (std::size_t cut = rel.find('\\'); cut != std::string::npos;
+         cut = rel.find('\\', cut + 1)) {
       CreateDirectoryW(widen(dir_ / rel.substr(0, cut)).c_str(), nullptr);
     }
     dir_.file(rel, content);
@@ -39,7 +40,8 @@ class UpdateFiles : public ::testing::Test {
   }
   std::string read(const std::string& rel) const { return ScratchDir::read(dir_ / rel); }
 
-  std::vector<std::string> roll(const std::string& baseDir, bool clean, PhaseOutcome* outcome = nullptr) {
+  std::vector<std::string> roll(const std::string& baseDir, bool clean,
+                                PhaseOutcome* outcome = nullptr) {
     AppConf conf;
     conf.BaseDir = baseDir;
     conf.Update.RollUpdate = true;
@@ -117,8 +119,8 @@ TEST_F(UpdateFiles, FolderOverFileAndMissingParents) {
   EXPECT_EQ(read("dst\\x"), "a file");
 
   put("blocker", "file");
-  expectError(CopyDir(fs_, dir_ / "src", dir_ / "blocker\\a\\b"), "mkdir " + (dir_ / "blocker") + ": ",
-              3);
+  expectError(CopyDir(fs_, dir_ / "src", dir_ / "blocker\\a\\b"),
+              "mkdir " + (dir_ / "blocker") + ": ", 3);
   ASSERT_TRUE(CopyDir(fs_, dir_ / "src", dir_ / "made\\with\\parents"));
   EXPECT_EQ(read("made\\with\\parents\\x\\in.txt"), "in");
 }
@@ -193,11 +195,12 @@ TEST_F(UpdateFiles, EmptyUpdateFolderAndMissingOnes) {
   dir_.dir("App");
   dir_.dir("App\\update");
   std::string app = dir_ / "App";
-  EXPECT_EQ(roll(app, true), (std::vector<std::string>{"update dir at path " + app + "/update\n",
-                                                       "update directory deleted " + app + "/update\n"}));
-  EXPECT_FALSE(exists("App\\update"));
   EXPECT_EQ(roll(app, true),
-            std::vector<std::string>{"update directory " + app + "/update doesn't exist. skip update\n"});
+            (std::vector<std::string>{"update dir at path " + app + "/update\n",
+                                      "update directory deleted " + app + "/update\n"}));
+  EXPECT_FALSE(exists("App\\update"));
+  EXPECT_EQ(roll(app, true), std::vector<std::string>{"update directory " + app +
+                                                      "/update doesn't exist. skip update\n"});
   std::string missing = dir_ / "NoSuchApp";
   PhaseOutcome outcome;
   EXPECT_EQ(roll(missing, true, &outcome),
@@ -233,8 +236,9 @@ TEST_F(UpdateFiles, BaseDirectorySpellings) {
   };
   for (const Case& c : cases) {
     put("App\\update\\lib\\a.txt", "A for " + c.base);
-    EXPECT_EQ(roll(c.base, true), (std::vector<std::string>{"update dir at path " + c.shown + "\n",
-                                                           "update directory deleted " + c.shown + "\n"}))
+    EXPECT_EQ(roll(c.base, true),
+              (std::vector<std::string>{"update dir at path " + c.shown + "\n",
+                                        "update directory deleted " + c.shown + "\n"}))
         << c.base;
     EXPECT_EQ(read("App\\lib\\a.txt"), "A for " + c.base);
     EXPECT_FALSE(exists("App\\update"));
@@ -247,7 +251,7 @@ TEST_F(UpdateFiles, EmptyBaseDirectoryUsesTheCurrentFolder) {
   {
     CurrentDirectory cwd(dir_ / "Work");
     EXPECT_EQ(roll("", true), (std::vector<std::string>{"update dir at path update\n",
-                                                       "update directory deleted update\n"}));
+                                                        "update directory deleted update\n"}));
   }
   EXPECT_EQ(read("Work\\a.txt"), "A");
   EXPECT_EQ(read("Work\\sub\\b.txt"), "B");
@@ -256,7 +260,8 @@ TEST_F(UpdateFiles, EmptyBaseDirectoryUsesTheCurrentFolder) {
 
 TEST_F(UpdateFiles, ReadOnlyFilesTravelAndLeaveTheUpdate) {
   put("App\\update\\ro.txt", "R");
-  ASSERT_TRUE(SetFileAttributesW(widen(dir_ / "App\\update\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(
+      SetFileAttributesW(widen(dir_ / "App\\update\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   put("App\\update\\rw.txt", "W");
   EXPECT_EQ(roll(dir_ / "App", true).size(), 2u);
   EXPECT_TRUE(isReadOnly("App\\ro.txt"));
@@ -333,7 +338,8 @@ TEST_F(UpdateFiles, PathsHoldingANulCharacterAreRefused) {
   std::vector<std::string> lines = roll(base, true, &outcome);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "update dir at path " + base + "/update\n");
-  EXPECT_EQ(lines[1].rfind("update clean error CreateFile " + base + "/update: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("update clean error CreateFile " + base + "/update: ", 0), 0u)
+      << lines[1];
   EXPECT_EQ(outcome.exitStatus, std::optional<std::int32_t>(-1));
   EXPECT_EQ(read("App\\keep.txt"), "keep");
   EXPECT_EQ(read("App\\a.txt"), "new a");

@@ -8,12 +8,23 @@ std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -28,11 +39,16 @@ std::string properties(const Event& e) {
 
 char styleMark(ScalarStyle style) {
   switch (style) {
-    case ScalarStyle::Plain: return ':';
-    case ScalarStyle::SingleQuoted: return '\'';
-    case ScalarStyle::DoubleQuoted: return '"';
-    case ScalarStyle::Literal: return '|';
-    case ScalarStyle::Folded: return '>';
+    case ScalarStyle::Plain:
+      return ':';
+    case ScalarStyle::SingleQuoted:
+      return '\'';
+    case ScalarStyle::DoubleQuoted:
+      return '"';
+    case ScalarStyle::Literal:
+      return '|';
+    case ScalarStyle::Folded:
+      return '>';
   }
   return ':';
 }
@@ -41,15 +57,24 @@ char styleMark(ScalarStyle style) {
 
 std::string formatEvent(const Event& e) {
   switch (e.type) {
-    case EventType::StreamStart: return "+STR";
-    case EventType::StreamEnd: return "-STR";
-    case EventType::DocumentStart: return e.implicit ? "+DOC" : "+DOC ---";
-    case EventType::DocumentEnd: return e.implicit ? "-DOC" : "-DOC ...";
-    case EventType::Alias: return "=ALI *" + e.anchor;
-    case EventType::SequenceStart: return std::string("+SEQ") + (e.flow ? " []" : "") + properties(e);
-    case EventType::SequenceEnd: return "-SEQ";
-    case EventType::MappingStart: return std::string("+MAP") + (e.flow ? " {}" : "") + properties(e);
-    case EventType::MappingEnd: return "-MAP";
+    case EventType::StreamStart:
+      return "+STR";
+    case EventType::StreamEnd:
+      return "-STR";
+    case EventType::DocumentStart:
+      return e.implicit ? "+DOC" : "+DOC ---";
+    case EventType::DocumentEnd:
+      return e.implicit ? "-DOC" : "-DOC ...";
+    case EventType::Alias:
+      return "=ALI *" + e.anchor;
+    case EventType::SequenceStart:
+      return std::string("+SEQ") + (e.flow ? " []" : "") + properties(e);
+    case EventType::SequenceEnd:
+      return "-SEQ";
+    case EventType::MappingStart:
+      return std::string("+MAP") + (e.flow ? " {}" : "") + properties(e);
+    case EventType::MappingEnd:
+      return "-MAP";
     case EventType::Scalar:
       return "=VAL" + properties(e) + " " + styleMark(e.style) + escaped(e.value);
   }

@@ -100,8 +100,8 @@ struct Parser::Impl {
   std::optional<Error> error;
 };
 
-#define YAML_PEEK(var)                           \
-  auto var##Result = scanner.peek();             \
+#define YAML_PEEK(var)                              \
+  auto var##Result = scanner.peek();                \
   if (!var##Result) return var##Result.takeError(); \
   Token* var = *var##Result
 
@@ -120,30 +120,54 @@ Result<Event> Parser::Impl::next() {
 
 Result<Event> Parser::Impl::dispatch() {
   switch (state) {
-    case State::StreamStart: return streamStart();
-    case State::ImplicitDocumentStart: return documentStart(true);
-    case State::DocumentStart: return documentStart(false);
-    case State::DocumentContent: return documentContent();
-    case State::DocumentEnd: return documentEnd();
-    case State::BlockNode: return node(true, false);
-    case State::BlockNodeOrIndentlessSequence: return node(true, true);
-    case State::FlowNode: return node(false, false);
-    case State::BlockSequenceFirstEntry: return blockSequenceEntry(true);
-    case State::BlockSequenceEntry: return blockSequenceEntry(false);
-    case State::IndentlessSequenceEntry: return indentlessSequenceEntry();
-    case State::BlockMappingFirstKey: return blockMappingKey(true);
-    case State::BlockMappingKey: return blockMappingKey(false);
-    case State::BlockMappingValue: return blockMappingValue();
-    case State::FlowSequenceFirstEntry: return flowSequenceEntry(true);
-    case State::FlowSequenceEntry: return flowSequenceEntry(false);
-    case State::FlowSequenceEntryMappingKey: return flowSequenceEntryMappingKey();
-    case State::FlowSequenceEntryMappingValue: return flowSequenceEntryMappingValue();
-    case State::FlowSequenceEntryMappingEnd: return flowSequenceEntryMappingEnd();
-    case State::FlowMappingFirstKey: return flowMappingKey(true);
-    case State::FlowMappingKey: return flowMappingKey(false);
-    case State::FlowMappingValue: return flowMappingValue(false);
-    case State::FlowMappingEmptyValue: return flowMappingValue(true);
-    case State::End: break;
+    case State::StreamStart:
+      return streamStart();
+    case State::ImplicitDocumentStart:
+      return documentStart(true);
+    case State::DocumentStart:
+      return documentStart(false);
+    case State::DocumentContent:
+      return documentContent();
+    case State::DocumentEnd:
+      return documentEnd();
+    case State::BlockNode:
+      return node(true, false);
+    case State::BlockNodeOrIndentlessSequence:
+      return node(true, true);
+    case State::FlowNode:
+      return node(false, false);
+    case State::BlockSequenceFirstEntry:
+      return blockSequenceEntry(true);
+    case State::BlockSequenceEntry:
+      return blockSequenceEntry(false);
+    case State::IndentlessSequenceEntry:
+      return indentlessSequenceEntry();
+    case State::BlockMappingFirstKey:
+      return blockMappingKey(true);
+    case State::BlockMappingKey:
+      return blockMappingKey(false);
+    case State::BlockMappingValue:
+      return blockMappingValue();
+    case State::FlowSequenceFirstEntry:
+      return flowSequenceEntry(true);
+    case State::FlowSequenceEntry:
+      return flowSequenceEntry(false);
+    case State::FlowSequenceEntryMappingKey:
+      return flowSequenceEntryMappingKey();
+    case State::FlowSequenceEntryMappingValue:
+      return flowSequenceEntryMappingValue();
+    case State::FlowSequenceEntryMappingEnd:
+      return flowSequenceEntryMappingEnd();
+    case State::FlowMappingFirstKey:
+      return flowMappingKey(true);
+    case State::FlowMappingKey:
+      return flowMappingKey(false);
+    case State::FlowMappingValue:
+      return flowMappingValue(false);
+    case State::FlowMappingEmptyValue:
+      return flowMappingValue(true);
+    case State::End:
+      break;
   }
   return make(EventType::StreamEnd, Mark{}, Mark{});
 }

@@ -55,15 +55,18 @@ namespace {
 // The outcome of decoding one character from the front of a byte string.
 struct Decoded {
   char32_t ch = 0;
-  std::size_t length = 0;       // 0: more bytes are needed
+  std::size_t length = 0;  // 0: more bytes are needed
   const char* problem = nullptr;
 };
 
 Decoded decodeUtf8(std::string_view s, bool last) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char b = byte(0);
-  std::size_t width = (b & 0x80) == 0 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4 : 0;
+  std::size_t width = (b & 0x80) == 0      ? 1
+                      : (b & 0xE0) == 0xC0 ? 2
+                      : (b & 0xF0) == 0xE0 ? 3
+                      : (b & 0xF8) == 0xF0 ? 4
+                                           : 0;
   if (width == 0) return {0, 0, "invalid leading UTF-8 octet"};
   for (std::size_t i = 1; i < width && i < s.size(); ++i) {
     if ((byte(i) & 0xC0) != 0x80) return {0, 0, "invalid trailing UTF-8 octet"};
@@ -109,8 +112,9 @@ Decoded decodeUtf16(std::string_view s, bool last, bool littleEndian) {
 bool Reader::decodePending(bool last) {
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    Decoded d = encoding_ == Encoding::Utf8 ? decodeUtf8(rest, last)
-                                            : decodeUtf16(rest, last, encoding_ == Encoding::Utf16Le);
+    Decoded d = encoding_ == Encoding::Utf8
+                    ? decodeUtf8(rest, last)
+                    : decodeUtf16(rest, last, encoding_ == Encoding::Utf16Le);
     if (d.problem) return fail(d.problem);
     if (d.length == 0) break;  // the rest of the sequence is in the next block
     if (!isAllowedCharacter(d.ch)) return fail("control characters are not allowed");

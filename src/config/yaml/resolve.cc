@@ -14,12 +14,12 @@ struct Word {
 };
 
 constexpr std::array<Word, 23> kWords{{
-    {"", kNullTag},        {"~", kNullTag},       {"null", kNullTag},    {"Null", kNullTag},
-    {"NULL", kNullTag},    {"true", kBoolTag},    {"True", kBoolTag},    {"TRUE", kBoolTag},
-    {"false", kBoolTag},   {"False", kBoolTag},   {"FALSE", kBoolTag},   {".inf", kFloatTag},
-    {".Inf", kFloatTag},   {".INF", kFloatTag},   {"+.inf", kFloatTag},  {"+.Inf", kFloatTag},
-    {"+.INF", kFloatTag},  {"-.inf", kFloatTag},  {"-.Inf", kFloatTag},  {"-.INF", kFloatTag},
-    {".nan", kFloatTag},   {".NaN", kFloatTag},   {".NAN", kFloatTag},
+    {"", kNullTag},       {"~", kNullTag},      {"null", kNullTag},   {"Null", kNullTag},
+    {"NULL", kNullTag},   {"true", kBoolTag},   {"True", kBoolTag},   {"TRUE", kBoolTag},
+    {"false", kBoolTag},  {"False", kBoolTag},  {"FALSE", kBoolTag},  {".inf", kFloatTag},
+    {".Inf", kFloatTag},  {".INF", kFloatTag},  {"+.inf", kFloatTag}, {"+.Inf", kFloatTag},
+    {"+.INF", kFloatTag}, {"-.inf", kFloatTag}, {"-.Inf", kFloatTag}, {"-.INF", kFloatTag},
+    {".nan", kFloatTag},  {".NaN", kFloatTag},  {".NAN", kFloatTag},
 }};
 
 // Reads 1 or 2 digits at `p` into `v`, within [lo, hi].
@@ -91,18 +91,25 @@ bool isInt(std::string_view s) {
   unsigned base = 10;
   if (s.size() >= 2 && s[0] == '0') {
     char p = static_cast<char>(s[1] | 0x20);
-    if (p == 'x') base = 16, s.remove_prefix(2);
-    else if (p == 'o') base = 8, s.remove_prefix(2);
-    else if (p == 'b') base = 2, s.remove_prefix(2);
-    else base = 8, s.remove_prefix(1);
+    if (p == 'x')
+      base = 16, s.remove_prefix(2);
+    else if (p == 'o')
+      base = 8, s.remove_prefix(2);
+    else if (p == 'b')
+      base = 2, s.remove_prefix(2);
+    else
+      base = 8, s.remove_prefix(1);
     if (s.empty()) return false;
   }
   std::uint64_t v = 0;
   for (char c : s) {
     unsigned d;
-    if (isDigit(c)) d = unsigned(c - '0');
-    else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') d = unsigned((c | 0x20) - 'a' + 10);
-    else return false;
+    if (isDigit(c))
+      d = unsigned(c - '0');
+    else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+      d = unsigned((c | 0x20) - 'a' + 10);
+    else
+      return false;
     if (d >= base) return false;
     if (v > (UINT64_MAX - d) / base) return false;
     v = v * base + d;
@@ -205,7 +212,8 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node) {
     if (kind == tag || (kind == kIntTag && tag == kFloatTag)) {
       v.tag = tag;
     } else {
-      return Error("yaml: cannot decode " + std::string(kind) + " `" + node.value + "` as a " + tag);
+      return Error("yaml: cannot decode " + std::string(kind) + " `" + node.value + "` as a " +
+                   tag);
     }
   }
   v.isNull = v.tag == kNullTag;

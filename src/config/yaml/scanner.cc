@@ -6,8 +6,8 @@
 #include "config/yaml/chars.h"
 
 // Scanner steps return false on a problem, which `fail` has recorded.
-#define YAML_TRY(expr) \
-  do {                 \
+#define YAML_TRY(expr)         \
+  do {                         \
     if (!(expr)) return false; \
   } while (0)
 
@@ -146,12 +146,18 @@ bool Scanner::fetchNextToken() {
     return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
   }
   switch (c) {
-    case '[': return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
-    case '{': return fetchFlowCollectionStart(TokenType::FlowMappingStart);
-    case ']': return fetchFlowCollectionEnd(TokenType::FlowSequenceEnd);
-    case '}': return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
-    case ',': return fetchFlowEntry();
-    default: break;
+    case '[':
+      return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
+    case '{':
+      return fetchFlowCollectionStart(TokenType::FlowMappingStart);
+    case ']':
+      return fetchFlowCollectionEnd(TokenType::FlowSequenceEnd);
+    case '}':
+      return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
+    case ',':
+      return fetchFlowEntry();
+    default:
+      break;
   }
   char32_t next = ch(1);
   // A character after '-', '?' or ':' that lets a plain scalar begin.
@@ -160,18 +166,24 @@ bool Scanner::fetchNextToken() {
   if (c == '?' && (isBlankOrEnd(next) || (flowLevel_ > 0 && !nextSafe))) return fetchKey();
   if (c == ':' && (!nextSafe || (flowLevel_ > 0 && lastWasJsonNode_))) return fetchValue();
   switch (c) {
-    case '*': return fetchAnchor(TokenType::Alias);
-    case '&': return fetchAnchor(TokenType::Anchor);
-    case '!': return fetchTag();
+    case '*':
+      return fetchAnchor(TokenType::Alias);
+    case '&':
+      return fetchAnchor(TokenType::Anchor);
+    case '!':
+      return fetchTag();
     case '|':
       if (flowLevel_ == 0) return fetchBlockScalar(true);
       break;
     case '>':
       if (flowLevel_ == 0) return fetchBlockScalar(false);
       break;
-    case '\'': return fetchFlowScalar(true);
-    case '"': return fetchFlowScalar(false);
-    default: break;
+    case '\'':
+      return fetchFlowScalar(true);
+    case '"':
+      return fetchFlowScalar(false);
+    default:
+      break;
   }
   static constexpr std::u32string_view kIndicators = U"-?:,[]{}#&*!|>'\"%@`";
   bool indicator = isBlankOrEnd(c) || kIndicators.find(c) != std::u32string_view::npos;
@@ -213,7 +225,8 @@ bool Scanner::scanToNextToken() {
       advance();
     }
     if (ch() == '#') {
-      bool separated = mark_.index == 0 || mark_.column == 0 || isBlank(reader_.at(mark_.index - 1));
+      bool separated =
+          mark_.index == 0 || mark_.column == 0 || isBlank(reader_.at(mark_.index - 1));
       if (!separated) return true;
       for (;;) {
         YAML_TRY(cache(1));
@@ -291,7 +304,7 @@ void Scanner::decreaseFlowLevel() {
 // indentation; the start token goes at `number` when given (in front of a
 // simple key), else at the end of the queue.
 bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
-                           Mark mark) {
+                         Mark mark) {
   if (flowLevel_ > 0 || indent_ >= column) return true;
   if (lastTab_ && lastTab_->line == mark.line && static_cast<long>(lastTab_->column) < column) {
     // A tab between an indicator and a nested block collection would make
@@ -426,8 +439,8 @@ bool Scanner::fetchBlockEntry() {
 bool Scanner::fetchKey() {
   if (flowLevel_ == 0) {
     if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
-    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
-                        TokenType::BlockMappingStart, mark_));
+    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt, TokenType::BlockMappingStart,
+                        mark_));
   }
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = flowLevel_ == 0;
@@ -641,7 +654,7 @@ bool Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
 // The characters of a tag URI; "%xx" escapes are decoded. A shorthand's
 // suffix stops at flow indicators and '!'.
 bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
-                           std::string& uri) {
+                         std::string& uri) {
   static constexpr std::u32string_view kUriChars = U";/?:@&=+$,.!~*'()[]#";
   uri.assign(head);
   for (;;) {
@@ -671,8 +684,11 @@ bool Scanner::scanUriEscapes(Mark start, std::string& out) {
     }
     auto octet = static_cast<unsigned char>(hexValue(ch(1)) << 4 | hexValue(ch(2)));
     if (width == 0) {
-      width = (octet & 0x80) == 0 ? 1 : (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3
-            : (octet & 0xF8) == 0xF0 ? 4 : 0;
+      width = (octet & 0x80) == 0      ? 1
+              : (octet & 0xE0) == 0xC0 ? 2
+              : (octet & 0xF0) == 0xE0 ? 3
+              : (octet & 0xF8) == 0xF0 ? 4
+                                       : 0;
       if (width == 0) return fail("found an incorrect leading UTF-8 octet", start);
     } else if ((octet & 0xC0) != 0x80) {
       return fail("found an incorrect trailing UTF-8 octet", start);
@@ -909,28 +925,69 @@ bool Scanner::scanFlowScalar(bool single) {
         std::size_t length = 0;
         char32_t code = 0;
         switch (ch(1)) {
-          case '0': code = 0; break;
-          case 'a': code = 7; break;
-          case 'b': code = 8; break;
+          case '0':
+            code = 0;
+            break;
+          case 'a':
+            code = 7;
+            break;
+          case 'b':
+            code = 8;
+            break;
           case 't':
-          case '\t': code = 9; break;
-          case 'n': code = 10; break;
-          case 'v': code = 11; break;
-          case 'f': code = 12; break;
-          case 'r': code = 13; break;
-          case 'e': code = 27; break;
-          case ' ': code = ' '; break;
-          case '"': code = '"'; break;
-          case '\'': code = '\''; break;
-          case '\\': code = '\\'; break;
-          case 'N': code = 0x85; break;
-          case '_': code = 0xA0; break;
-          case 'L': code = 0x2028; break;
-          case 'P': code = 0x2029; break;
-          case 'x': length = 2; break;
-          case 'u': length = 4; break;
-          case 'U': length = 8; break;
-          default: return fail("found unknown escape character", start);
+          case '\t':
+            code = 9;
+            break;
+          case 'n':
+            code = 10;
+            break;
+          case 'v':
+            code = 11;
+            break;
+          case 'f':
+            code = 12;
+            break;
+          case 'r':
+            code = 13;
+            break;
+          case 'e':
+            code = 27;
+            break;
+          case ' ':
+            code = ' ';
+            break;
+          case '"':
+            code = '"';
+            break;
+          case '\'':
+            code = '\'';
+            break;
+          case '\\':
+            code = '\\';
+            break;
+          case 'N':
+            code = 0x85;
+            break;
+          case '_':
+            code = 0xA0;
+            break;
+          case 'L':
+            code = 0x2028;
+            break;
+          case 'P':
+            code = 0x2029;
+            break;
+          case 'x':
+            length = 2;
+            break;
+          case 'u':
+            length = 4;
+            break;
+          case 'U':
+            length = 8;
+            break;
+          default:
+            return fail("found unknown escape character", start);
         }
         advance();
         advance();

@@ -98,7 +98,7 @@ class Scanner {
   bool scanVersionNumber(Mark start, int& number);
   bool scanTagHandle(bool directive, Mark start, std::string& handle);
   bool scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
-                    std::string& uri);
+                  std::string& uri);
   bool scanUriEscapes(Mark start, std::string& out);
   // The white space between two parts of a flow or plain scalar.
   struct Gap {
@@ -129,7 +129,8 @@ class Scanner {
   std::size_t firstLive_ = 0;          // slots below hold no possible key
   std::size_t flowLevel_ = 0;
   bool lastWasJsonNode_ = false;
-  std::optional<Mark> lastTab_;  // the last tab skipped between block tokens  // a ':' right after it is a value indicator
+  std::optional<Mark> lastTab_;  // the last tab skipped between block tokens  // a ':' right after
+                                 // it is a value indicator
   std::optional<Error> error_;
 };
 

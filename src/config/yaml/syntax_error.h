@@ -32,6 +32,8 @@ Error syntaxError(ProblemGroup group, std::string_view problem, const ProblemPla
 
 // Shorthands for the two kinds of place.
 inline ProblemPlace at(Mark problem) { return ProblemPlace{false, Mark{}, problem}; }
-inline ProblemPlace within(Mark context, Mark problem) { return ProblemPlace{true, context, problem}; }
+inline ProblemPlace within(Mark context, Mark problem) {
+  return ProblemPlace{true, context, problem};
+}
 
 }  // namespace launcher::yaml
