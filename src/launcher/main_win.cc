@@ -9,8 +9,9 @@
 #include "config/readconf.h"
 #include "launcher/sequence.h"
 #include "launcher/startup_win.h"
+#include "platform/fs_win.h"
 #include "platform/output_win.h"
-#include "start/start_application.h"
+#include "start/start_application_win.h"
 #include "update/update_roll.h"
 
 // The C run time must not expand wildcards in the arguments it builds for
@@ -27,10 +28,17 @@ int main() {
   const launcher::LineWriter out = [output](std::string_view line) {
     launcher::writeText(output, line);
   };
+  // The phases run on the real file system and hand the launcher's own
+  // standard output and error to the application.
+  launcher::FileSystem& fs = launcher::windowsFileSystem();
   const launcher::LaunchPhases phases{
       [](const std::string& confPath) { return launcher::readConf(confPath); },
-      launcher::runUpdateRoll,
-      launcher::startApplication,
+      [&fs](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
+        return launcher::runUpdateRoll(conf, lines, fs);
+      },
+      [&handles](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
+        return launcher::startApplication(conf, lines, handles);
+      },
   };
   const std::int32_t status =
       launcher::runLaunchSequence(launcher::processArguments(), phases, out);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/appconf.h"
-#include "launcher/outcome.h"
+#include "platform/phase.h"
 #include "platform/error.h"
 
 namespace launcher {

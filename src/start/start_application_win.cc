@@ -11,8 +11,7 @@
 #include "start/command_line.h"
 #include "start/java_args.h"
 #include "start/lookup.h"
-#include "start/start_application.h"
-#include "start/start_process_win.h"
+#include "start/start_application_win.h"
 #include "start/system_win.h"
 
 namespace launcher {
@@ -113,8 +112,8 @@ OwnedHandle createChild(const std::string& resolved, const std::string& commandL
 
 }  // namespace
 
-PhaseOutcome startApplicationWith(const AppConf& conf, const LineWriter& out,
-                                  const StdHandles& handles) {
+PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out,
+                              const StdHandles& handles) {
   const std::string& program = conf.TavoApplication.JavaExecutable;
   const std::vector<std::string> args = javaArguments(conf);
   out(announcementLine(program, args));
@@ -138,10 +137,6 @@ PhaseOutcome startApplicationWith(const AppConf& conf, const LineWriter& out,
   DWORD code = 0;
   if (!GetExitCodeProcess(child.get(), &code) || code == 0) return PhaseOutcome::goOn();
   return PhaseOutcome::endWith(static_cast<std::int32_t>(code));
-}
-
-PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out) {
-  return startApplicationWith(conf, out, startupStdHandles());
 }
 
 }  // namespace launcher

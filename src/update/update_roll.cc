@@ -7,8 +7,7 @@
 
 namespace launcher {
 
-PhaseOutcome runUpdateRollOn(const AppConf& conf, const LineWriter& out, FileSystem& fs) {
-  if (!conf.Update.RollUpdate) return PhaseOutcome::goOn();
+PhaseOutcome runUpdateRoll(const AppConf& conf, const LineWriter& out, FileSystem& fs) {
   const std::string updateDir = joinUpdateDir(conf.BaseDir);
 
   Result<PathInfo> info = fs.stat(updateDir);

@@ -71,7 +71,7 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
 
   FakeFs clean = initial;
   FaultFs counting(clean);
-  ASSERT_FALSE(runUpdateRollOn(conf, quiet, counting).ends());
+  ASSERT_FALSE(runUpdateRoll(conf, quiet, counting).ends());
   const Tree expected = clean.tree("C:\\App");
   ASSERT_EQ(expected.count("update"), 0u);
   ASSERT_GT(expected.size(), 6u * kFilesPerFolder + 40u);
@@ -84,14 +84,14 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
       FaultFs dying(fs);
       dying.stopBefore(n);
       try {
-        (void)runUpdateRollOn(conf, quiet, dying);
+        (void)runUpdateRoll(conf, quiet, dying);
       } catch (const Interrupted&) {
         ++interrupted;
       }
     }
     fs.closeAll();  // the killed process's handles go with it
     std::string lines;
-    PhaseOutcome next = runUpdateRollOn(
+    PhaseOutcome next = runUpdateRoll(
         conf, [&](std::string_view l) { lines += l; }, fs);
     ASSERT_FALSE(next.ends()) << "interrupted before operation " << n << ": " << lines;
     ASSERT_EQ(fs.tree("C:\\App"), expected) << "interrupted before operation " << n;

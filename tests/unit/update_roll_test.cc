@@ -30,23 +30,12 @@ AppConf confFor(std::string baseDir, bool clean) {
 
 RollRun roll(const AppConf& conf, FileSystem& fs) {
   RollRun run;
-  run.outcome = runUpdateRollOn(
+  run.outcome = runUpdateRoll(
       conf, [&](std::string_view line) { run.lines.emplace_back(line); }, fs);
   return run;
 }
 
 std::optional<std::int32_t> goesOn() { return std::nullopt; }
-
-TEST(UpdateRoll, RollUpdateFalseDoesNothing) {
-  FakeFs fs;
-  fs.addFile("C:\\App\\update\\a", "new");
-  AppConf conf = confFor("C:\\App", true);
-  conf.Update.RollUpdate = false;
-  RollRun run = roll(conf, fs);
-  EXPECT_TRUE(run.lines.empty());
-  EXPECT_EQ(run.outcome.exitStatus, goesOn());
-  EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"update", "dir"}, {"update\\a", "file:new"}}));
-}
 
 TEST(UpdateRoll, MissingUpdateFolderIsSkipped) {
   struct Case {

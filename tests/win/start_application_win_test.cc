@@ -9,7 +9,7 @@
 #include "launcher/startup_win.h"
 #include "start/command_line.h"
 #include "start/java_args.h"
-#include "start/start_process_win.h"
+#include "start/start_application_win.h"
 #include "start/system_win.h"
 #include "win/scratch_dir.h"
 
@@ -75,7 +75,7 @@ class StartChild : public ::testing::Test {
 
   ChildRun start(const StdHandles& handles = {nullptr, nullptr}) {
     ChildRun run{PhaseOutcome::goOn(), {}, {}};
-    run.outcome = startApplicationWith(
+    run.outcome = startApplication(
         conf, [&](std::string_view l) { run.lines.emplace_back(l); }, handles);
     run.report = ScratchDir::read(scratch / "report.txt");
     DeleteFileW(widen(scratch / "report.txt").c_str());

@@ -47,7 +47,8 @@ class UpdateFiles : public ::testing::Test {
     conf.Update.RollUpdate = true;
     conf.Update.CleanAfterUpdate = clean;
     std::vector<std::string> lines;
-    PhaseOutcome result = runUpdateRoll(conf, [&](std::string_view l) { lines.emplace_back(l); });
+    PhaseOutcome result = runUpdateRoll(
+        conf, [&](std::string_view l) { lines.emplace_back(l); }, windowsFileSystem());
     if (outcome) *outcome = result;
     return lines;
   }

@@ -1,5 +1,5 @@
-// How a phase of the launch sequence ends: either the sequence goes on, or
-// the process is to end with a status. Only the entry point ends the process.
+// What the phases of the launch sequence share: how a phase ends, and how it
+// writes its lines. Only the entry point ends the process.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 namespace launcher {
 
+// How a phase ends: either the sequence goes on, or the process is to end
+// with a status.
 struct PhaseOutcome {
   std::optional<std::int32_t> exitStatus;  // empty: go on
 
