@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/appconf.h"
-#include "fake_fs.h"
+#include "support/fake_fs.h"
 #include "update/update_roll.h"
 
 namespace launcher {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "fake_fs.h"
+#include "support/fake_fs.h"
 #include "update/remove_tree.h"
 
 namespace launcher {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/appconf.h"
-#include "fake_fs.h"
 #include "platform/fs.h"
+#include "support/fake_fs.h"
 #include "update/update_roll.h"
 
 namespace launcher {

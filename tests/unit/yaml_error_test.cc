@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/yaml/syntax_error.h"
-#include "unit/yaml_dump.h"
+#include "support/yaml_dump.h"
 
 namespace launcher::yaml {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "unit/yaml_dump.h"
+#include "support/yaml_dump.h"
 
 namespace launcher::yaml {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/yaml/reader.h"
-#include "unit/yaml_dump.h"
+#include "support/yaml_dump.h"
 
 namespace launcher::yaml {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "start/lookup.h"
 #include "start/system_win.h"
-#include "win/scratch_dir.h"
+#include "support/scratch_dir_win.h"
 
 namespace launcher {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "launcher/startup_win.h"
 #include "platform/output_win.h"
-#include "win/scratch_dir.h"
+#include "support/scratch_dir_win.h"
 
 namespace launcher {
 namespace {

@@ -11,7 +11,7 @@
 #include "start/java_args.h"
 #include "start/start_application_win.h"
 #include "start/system_win.h"
-#include "win/scratch_dir.h"
+#include "support/scratch_dir_win.h"
 
 namespace launcher {
 namespace {

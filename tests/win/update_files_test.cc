@@ -9,10 +9,10 @@
 #include "config/appconf.h"
 #include "platform/fs_win.h"
 #include "platform/winerror_win.h"
+#include "support/scratch_dir_win.h"
 #include "update/copy_dir.h"
 #include "update/remove_tree.h"
 #include "update/update_roll.h"
-#include "win/scratch_dir.h"
 
 namespace launcher {
 namespace {

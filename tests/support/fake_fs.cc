@@ -1,4 +1,4 @@
-#include "fake_fs.h"
+#include "support/fake_fs.h"
 
 #include <algorithm>
 
