@@ -1,6 +1,6 @@
 #include "launcher/startup_win.h"
 
-#include "launcher/cmdline.h"
+#include "launcher/split_command_line.h"
 #include "platform/winerror_win.h"
 
 namespace launcher {

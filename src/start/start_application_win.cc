@@ -8,9 +8,9 @@
 #include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "start/child_env.h"
-#include "start/command_line.h"
 #include "start/java_args.h"
 #include "start/lookup.h"
+#include "start/quote_command_line.h"
 #include "start/start_application_win.h"
 #include "start/system_win.h"
 
@@ -126,7 +126,7 @@ PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out,
   const LookupResult found = lookupProgram(program, lookupEnvironment(), WindowsProgramFiles());
   if (!found.accepted() || holdsNul(found.path)) return PhaseOutcome::goOn();
 
-  const std::string commandLine = buildCommandLine(program, args);
+  const std::string commandLine = quoteCommandLine(program, args);
   std::u16string environment = environmentBlock(childEnvironment(
       environmentEntries(), environmentVariable("SYSTEMROOT").value_or(std::string()),
       foldEnvironmentName));

@@ -1,10 +1,10 @@
-#include "start/command_line.h"
+#include "start/quote_command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "launcher/cmdline.h"
+#include "launcher/split_command_line.h"
 
 namespace launcher {
 namespace {
@@ -43,14 +43,14 @@ TEST(QuoteArgument, Rules) {
   for (const Case& c : cases) EXPECT_EQ(quoteArgument(c.in), c.out) << "text: " << c.in;
 }
 
-TEST(BuildCommandLine, QuotesTheProgramLikeAnArgument) {
-  EXPECT_EQ(buildCommandLine("C:\\Program Files\\j.exe", {"a"}), "\"C:\\Program Files\\j.exe\" a");
-  EXPECT_EQ(buildCommandLine("javaw", {"", "a b"}), "javaw \"\" \"a b\"");
+TEST(QuoteCommandLine, QuotesTheProgramLikeAnArgument) {
+  EXPECT_EQ(quoteCommandLine("C:\\Program Files\\j.exe", {"a"}), "\"C:\\Program Files\\j.exe\" a");
+  EXPECT_EQ(quoteCommandLine("javaw", {"", "a b"}), "javaw \"\" \"a b\"");
 }
 
 // Quoting and then splitting gives back the original list, for many texts
 // made of the characters that matter to either side.
-TEST(BuildCommandLine, SplittingGivesBackTheArguments) {
+TEST(QuoteCommandLine, SplittingGivesBackTheArguments) {
   std::mt19937 rng(20261220);
   const char alphabet[] = {' ', '\t', '"', '\\', 'a', 'b', '\n', '\x01', '\xc3', '\xa9'};
   std::uniform_int_distribution<int> pick(0, sizeof(alphabet) - 1);
@@ -66,7 +66,7 @@ TEST(BuildCommandLine, SplittingGivesBackTheArguments) {
     for (int n = count(rng); n > 0; --n) list.push_back(randomText());
     const std::string program = list.front();
     const std::vector<std::string> args(list.begin() + 1, list.end());
-    const std::string line = buildCommandLine(program, args);
+    const std::string line = quoteCommandLine(program, args);
     ASSERT_EQ(splitCommandLine(line, "unused"), list) << "line: " << line;
   }
 }

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "start/command_line.h"
+#include "start/quote_command_line.h"
 
 namespace launcher {
 namespace {
@@ -72,15 +72,15 @@ TEST(Announcement, ExampleLine) {
 
 TEST(CommandLine, ExampleLine) {
   const AppConf c = deskConf();
-  EXPECT_EQ(buildCommandLine(c.TavoApplication.JavaExecutable, javaArguments(c)),
+  EXPECT_EQ(quoteCommandLine(c.TavoApplication.JavaExecutable, javaArguments(c)),
             "\"C:\\Program Files\\Java\\bin\\javaw.exe\" -Xmx512m -Dapp.mode=desk -jar "
             "C:\\Apps\\Desk\\boot.jar C:\\Apps\\Desk file:///D:/upd/platform \"\" --title "
             "\"say \\\"hi\\\"\" \"C:\\My Data\\\\\"");
 }
 
 TEST(CommandLine, AllFieldsEmpty) {
-  EXPECT_EQ(buildCommandLine("java", javaArguments(AppConf{})), "java -jar \"\" \"\" \"\" \"\"");
-  EXPECT_EQ(buildCommandLine("", {}), "\"\"");
+  EXPECT_EQ(quoteCommandLine("java", javaArguments(AppConf{})), "java -jar \"\" \"\" \"\" \"\"");
+  EXPECT_EQ(quoteCommandLine("", {}), "\"\"");
 }
 
 }  // namespace

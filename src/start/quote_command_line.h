@@ -1,5 +1,6 @@
-// Writing a child's command line so that the Windows argument splitting
-// gives back exactly the intended arguments.
+// Writing the child's command line so that the Windows argument splitting
+// (as launcher/split_command_line does it) gives back exactly the intended
+// arguments.
 #pragma once
 
 #include <string>
@@ -15,6 +16,6 @@ namespace launcher {
 std::string quoteArgument(std::string_view arg);
 
 // The program text and the arguments, each quoted, joined by single blanks.
-std::string buildCommandLine(std::string_view program, const std::vector<std::string>& args);
+std::string quoteCommandLine(std::string_view program, const std::vector<std::string>& args);
 
 }  // namespace launcher

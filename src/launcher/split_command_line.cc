@@ -1,4 +1,4 @@
-#include "launcher/cmdline.h"
+#include "launcher/split_command_line.h"
 
 #include <cstddef>
 

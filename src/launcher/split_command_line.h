@@ -1,4 +1,5 @@
-// Splitting the process command line into arguments.
+// Splitting the launcher's own command line into its arguments. The
+// opposite job, writing the child's command line, is start/quote_command_line.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "start/command_line.h"
+#include "start/quote_command_line.h"
 
 namespace launcher {
 
@@ -32,7 +32,7 @@ std::string quoteArgument(std::string_view arg) {
   return out;
 }
 
-std::string buildCommandLine(std::string_view program, const std::vector<std::string>& args) {
+std::string quoteCommandLine(std::string_view program, const std::vector<std::string>& args) {
   std::string line = quoteArgument(program);
   for (const std::string& arg : args) {
     line += ' ';
