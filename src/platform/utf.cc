@@ -1,9 +1,77 @@
 #include "platform/utf.h"
 
-#include <cstdint>
+#include <algorithm>
 
 namespace launcher {
 namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The length of the sequence that `lead` announces by its bit pattern, or
+// 0 for a byte that begins none.
+std::size_t announcedLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The second bytes with which `lead` can begin a well-formed sequence: the
+// ranges that leave out overlong forms, surrogates and values above 10FFFF.
+// Empty (low above high) for the leads that begin none: C0, C1, F5-F7.
+struct ByteRange {
+  unsigned char low;
+  unsigned char high;
+};
+
+ByteRange wellFormedSecondBytes(unsigned char lead) {
+  if (lead < 0xC2 || lead > 0xF4) return {1, 0};
+  if (lead == 0xE0) return {0xA0, 0xBF};
+  if (lead == 0xED) return {0x80, 0x9F};
+  if (lead == 0xF0) return {0x90, 0xBF};
+  if (lead == 0xF4) return {0x80, 0x8F};
+  return {0x80, 0xBF};
+}
+
+void appendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+}  // namespace
+
+Utf8Decoded decodeUtf8(std::string_view text, std::size_t pos) {
+  auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  const unsigned char lead = byteAt(0);
+  if (lead < 0x80) return {lead, 1, Utf8Problem::None};
+  const std::size_t length = announcedLength(lead);
+  if (length == 0) return {0, 1, Utf8Problem::InvalidLead};
+  const std::size_t present = std::min(length, text.size() - pos);
+  const ByteRange second = wellFormedSecondBytes(lead);
+  std::size_t wellFormed = 1;  // bytes that a well-formed sequence could begin with
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < present; ++i) {
+    const unsigned char b = byteAt(i);
+    if (!isContinuation(b)) return {0, wellFormed, Utf8Problem::InvalidTrailing};
+    if (wellFormed == i && (i > 1 || (b >= second.low && b <= second.high))) ++wellFormed;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (present < length) return {0, wellFormed, Utf8Problem::Incomplete};
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length]) return {0, wellFormed, Utf8Problem::Overlong};
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    return {0, wellFormed, Utf8Problem::InvalidCodePoint};
+  }
+  return {cp, length, Utf8Problem::None};
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -23,24 +91,10 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void appendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-}  // namespace
-
 std::string utf16ToUtf8(std::u16string_view in) {
   std::string out;
   out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
+  for (std::size_t i = 0; i < in.size(); ++i) {
     char32_t c = in[i];
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
@@ -60,51 +114,10 @@ std::string utf16ToUtf8(std::u16string_view in) {
 std::u16string utf8ToUtf16(std::string_view in) {
   std::u16string out;
   out.reserve(in.size());
-  size_t i = 0;
-  const size_t n = in.size();
-  auto byte = [&](size_t k) { return static_cast<std::uint8_t>(in[k]); };
-  while (i < n) {
-    std::uint8_t b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    for (; k < static_cast<size_t>(len); ++k) {
-      if (i + k >= n) break;
-      std::uint8_t c = byte(i + k);
-      if (k == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) break;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (k < static_cast<size_t>(len)) {
-      out += kReplacement;
-      i += k;  // skip the maximal invalid prefix
-      continue;
-    }
-    appendUtf16(out, cp);
-    i += len;
+  for (std::size_t pos = 0; pos < in.size();) {
+    const Utf8Decoded d = decodeUtf8(in, pos);
+    appendUtf16(out, d.problem == Utf8Problem::None ? d.cp : kReplacement);
+    pos += d.length;
   }
   return out;
 }
