@@ -8,11 +8,12 @@
 #include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "start/child_env.h"
+#include "start/environment_win.h"
 #include "start/java_args.h"
 #include "start/lookup.h"
+#include "start/program_files_win.h"
 #include "start/quote_command_line.h"
 #include "start/start_application_win.h"
-#include "start/system_win.h"
 
 namespace launcher {
 namespace {

@@ -1,8 +1,9 @@
 // The program lookup against real files.
 #include <gtest/gtest.h>
 
+#include "start/environment_win.h"
 #include "start/lookup.h"
-#include "start/system_win.h"
+#include "start/program_files_win.h"
 #include "support/scratch_dir_win.h"
 
 namespace launcher {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "launcher/startup_win.h"
+#include "start/environment_win.h"
 #include "start/java_args.h"
 #include "start/quote_command_line.h"
 #include "start/start_application_win.h"
-#include "start/system_win.h"
 #include "support/scratch_dir_win.h"
 
 namespace launcher {
