@@ -28,8 +28,8 @@
 
 using launcher::narrow;
 using launcher::e2e::quoteArgument;
+using launcher::e2e::RunRequest;
 using launcher::e2e::RunResult;
-using launcher::e2e::RunSpec;
 
 namespace {
 
@@ -148,12 +148,12 @@ int main() {
     f << "tavoApplication:\n  javaExecutable: '" << narrow(childExe) << "'\n";
   }
 
-  RunSpec viaLauncher;
+  RunRequest viaLauncher;
   viaLauncher.program = launcherExe;
   viaLauncher.commandLine = quoteArgument(launcherExe) + L" " + quoteArgument(conf);
   viaLauncher.environment = launcher::e2e::currentEnvironment();
   viaLauncher.environment->push_back(L"STANDIN_EXIT=0");  // exit at once, print nothing
-  RunSpec direct = viaLauncher;
+  RunRequest direct = viaLauncher;
   direct.program = childExe;
   direct.commandLine = quoteArgument(childExe) + LR"( -jar "" "" "" "")";
 
@@ -177,7 +177,7 @@ int main() {
   // launcher's counters can be read while it waits (Wine reports none for a
   // process that has ended).
   std::vector<double> launcherPeak, childPeak;
-  for (RunSpec* request : {&viaLauncher, &direct}) {
+  for (RunRequest* request : {&viaLauncher, &direct}) {
     request->environment->push_back(L"STANDIN_SLEEP_MS=300");
     request->sampleMemoryMs = 10;
   }

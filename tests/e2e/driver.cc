@@ -175,7 +175,7 @@ std::wstring quoteArgument(const std::wstring& arg) {
   return out;
 }
 
-RunResult runProgram(const RunSpec& request) {
+RunResult runProgram(const RunRequest& request) {
   RunResult result;
   Capture out, err;
   out.sink = &result.stdoutBytes;

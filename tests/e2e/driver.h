@@ -13,7 +13,7 @@
 
 namespace launcher::e2e {
 
-struct RunSpec {
+struct RunRequest {
   std::wstring program;      // lpApplicationName
   std::wstring commandLine;  // lpCommandLine, handed over verbatim
   // Entries "NAME=value" in block order; nullopt passes the driver's own
@@ -44,7 +44,7 @@ struct RunResult {
   double elapsedMs = 0;            // CreateProcessW until the process ended
 };
 
-RunResult runProgram(const RunSpec& request);
+RunResult runProgram(const RunRequest& request);
 
 // The driver's own environment block, entry by entry.
 std::vector<std::wstring> currentEnvironment();

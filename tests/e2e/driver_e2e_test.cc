@@ -23,7 +23,7 @@ DirectRun runChild(const std::string& name, const std::wstring& line,
                    DWORD timeoutMs = 60000) {
   std::string dir = freshFolder(name);
   std::string record = dir + "\\record.txt";
-  RunSpec request;
+  RunRequest request;
   request.program = widen(childExe());
   request.commandLine = line;
   request.currentDirectory = widen(dir);
@@ -129,7 +129,7 @@ TEST(DriverE2E, TimeLimitKillsTheProgram) {
 }
 
 TEST(DriverE2E, StartFailureIsReported) {
-  RunSpec request;
+  RunRequest request;
   request.program = L"Z:\\no\\such\\program.exe";
   request.commandLine = L"program.exe";
   RunResult r = runProgram(request);

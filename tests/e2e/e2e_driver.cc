@@ -26,8 +26,8 @@
 #include "platform/winerror_win.h"
 
 using launcher::e2e::quoteArgument;
+using launcher::e2e::RunRequest;
 using launcher::e2e::RunResult;
-using launcher::e2e::RunSpec;
 
 namespace {
 
@@ -66,7 +66,7 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return usage("cannot read the command line");
-  RunSpec request;
+  RunRequest request;
   std::vector<std::wstring> env = launcher::e2e::currentEnvironment();
   bool envChanged = false;
   bool haveLine = false;

@@ -212,7 +212,7 @@ std::string Observed::expand(const std::string& text) const {
   return out;
 }
 
-Observed runCase(const Case& c) { return runCaseWithTimeLimit(c, RunSpec().timeoutMs); }
+Observed runCase(const Case& c) { return runCaseWithTimeLimit(c, RunRequest().timeoutMs); }
 
 Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   Observed o;
@@ -254,7 +254,7 @@ Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   if (c.childStderr) setEntry(env, "STANDIN_STDERR=" + o.expand(*c.childStderr));
   for (const std::string& e : c.extraEnv) env.push_back(o.expand(e));
 
-  RunSpec request;
+  RunRequest request;
   request.program = widen(launcherExe());
   request.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
   request.currentDirectory = widen(o.expand(c.cwd));
