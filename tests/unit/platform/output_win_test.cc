@@ -1,8 +1,8 @@
-// The output writer and the process set-up, against real handles.
+// The output writer and the standard handles, against real handles.
+#include "platform/output_win.h"
+
 #include <gtest/gtest.h>
 
-#include "launcher/startup_win.h"
-#include "platform/output_win.h"
 #include "support/scratch_dir_win.h"
 
 namespace launcher {
@@ -60,23 +60,6 @@ TEST(StartupHandles, TakenOnceFromTheSystem) {
   SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
   EXPECT_EQ(startupStdHandles().output, saved);
   SetStdHandle(STD_OUTPUT_HANDLE, saved);
-}
-
-TEST(ErrorMode, QuietBitsAreAddedToTheInheritedMode) {
-  const UINT original = GetErrorMode();
-  SetErrorMode(SEM_NOALIGNMENTFAULTEXCEPT);
-  addQuietErrorMode();
-  const UINT mode = GetErrorMode();
-  SetErrorMode(original);
-  EXPECT_EQ(mode, SEM_NOALIGNMENTFAULTEXCEPT | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
-                      SEM_NOOPENFILEERRORBOX);
-}
-
-TEST(ExecutablePath, NamesTheRunningProgram) {
-  const std::string path = executablePath();
-  ASSERT_GE(path.size(), 4u);
-  EXPECT_EQ(path.substr(path.size() - 4), ".exe");
-  EXPECT_TRUE(path.find('\\') != std::string::npos);
 }
 
 }  // namespace

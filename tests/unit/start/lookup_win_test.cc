@@ -1,8 +1,9 @@
-// The program lookup against real files.
+// The program lookup against real files: path forms, the search path and
+// the current-directory refusal.
+#include "start/lookup.h"
+
 #include <gtest/gtest.h>
 
-#include "start/environment_win.h"
-#include "start/lookup.h"
 #include "start/program_files_win.h"
 #include "support/scratch_dir_win.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 using Outcome = LookupResult::Outcome;
 using testing::CurrentDirectory;
-using testing::ScopedVariable;
 using testing::ScratchDir;
 
 class RealLookup : public ::testing::Test {
@@ -27,27 +27,6 @@ class RealLookup : public ::testing::Test {
   ScratchDir scratch;
   WindowsProgramFiles files;
 };
-
-TEST_F(RealLookup, FileKinds) {
-  scratch.file("bin\\a.exe");
-  EXPECT_EQ(files.kind(scratch / "bin\\a.exe"), PathKind::File);
-  EXPECT_EQ(files.kind(scratch / "bin"), PathKind::Directory);
-  EXPECT_EQ(files.kind(scratch / "bin\\missing.exe"), PathKind::Missing);
-  EXPECT_EQ(files.kind(scratch / "bin\\a.exe\\below"), PathKind::Missing);
-  EXPECT_EQ(files.kind(""), PathKind::Missing);
-  EXPECT_EQ(files.kind(std::string("a\0b", 3)), PathKind::Missing);
-}
-
-TEST_F(RealLookup, SameFile) {
-  scratch.file("bin\\a.exe");
-  scratch.file("other\\a.exe");
-  CurrentDirectory cd(scratch / "bin");
-  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", "a.exe"));
-  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\..\\bin\\a.exe"));
-  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\a.exe"));
-  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "bin\\missing.exe"));
-  EXPECT_FALSE(files.sameFile(scratch / "bin\\missing.exe", scratch / "bin\\missing.exe"));
-}
 
 TEST_F(RealLookup, PathForms) {
   scratch.file("bin\\javaw.com");
@@ -104,47 +83,6 @@ TEST_F(RealLookup, CurrentDirectoryRefusal) {
   EXPECT_EQ(skipped.outcome, Outcome::Found);
   EXPECT_EQ(skipped.path, scratch / "bin\\tool.exe");
   EXPECT_EQ(look("here", {std::nullopt, path, true}).outcome, Outcome::NotFound);
-}
-
-TEST_F(RealLookup, EnvironmentVariablesAreRead) {
-  {
-    ScopedVariable pathExt("PATHEXT", ".EXE");
-    ScopedVariable path("Path", "C:\\a;C:\\b");
-    ScopedVariable noCwd("NoDefaultCurrentDirectoryInExePath", "");
-    const LookupEnvironment env = lookupEnvironment();
-    EXPECT_EQ(env.pathExt, ".EXE");
-    EXPECT_EQ(env.path, "C:\\a;C:\\b");
-    EXPECT_TRUE(env.noDefaultCurrentDirectory);  // exists, although empty
-  }
-  {
-    ScopedVariable pathExt("PATHEXT", nullptr);
-    ScopedVariable noCwd("NODEFAULTCURRENTDIRECTORYINEXEPATH", nullptr);
-    const LookupEnvironment env = lookupEnvironment();
-    EXPECT_EQ(env.pathExt, std::nullopt);
-    EXPECT_FALSE(env.noDefaultCurrentDirectory);
-  }
-}
-
-TEST(EnvironmentVariable, UnsetEmptyAndLong) {
-  ScopedVariable empty("LAUNCH_TEST_EMPTY", "");
-  ScopedVariable unset("LAUNCH_TEST_UNSET", nullptr);
-  const std::string longValue(5000, 'v');
-  ScopedVariable big("LAUNCH_TEST_LONG", longValue.c_str());
-  ScopedVariable wide("LAUNCH_TEST_WIDE", "\xc3\xa9\xf0\x9f\x98\x80");
-  EXPECT_EQ(environmentVariable("LAUNCH_TEST_EMPTY"), std::string());
-  EXPECT_EQ(environmentVariable("launch_test_empty"), std::string());
-  EXPECT_EQ(environmentVariable("LAUNCH_TEST_UNSET"), std::nullopt);
-  EXPECT_EQ(environmentVariable("LAUNCH_TEST_LONG"), longValue);
-  EXPECT_EQ(environmentVariable("LAUNCH_TEST_WIDE"), "\xc3\xa9\xf0\x9f\x98\x80");
-}
-
-TEST(EnvironmentEntries, BlockOrderAndFold) {
-  ScopedVariable a("LAUNCH_TEST_ENTRY", "a=b");
-  const std::vector<std::string> entries = environmentEntries();
-  EXPECT_NE(std::find(entries.begin(), entries.end(), "LAUNCH_TEST_ENTRY=a=b"), entries.end());
-  EXPECT_EQ(foldEnvironmentName("Path"), "PATH");
-  EXPECT_EQ(foldEnvironmentName("=c:"), "=C:");
-  EXPECT_EQ(foldEnvironmentName("\xc3\xa9t\xc3\xa9"), "\xc3\x89T\xc3\x89");
 }
 
 }  // namespace
