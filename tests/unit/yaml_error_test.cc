@@ -84,6 +84,8 @@ TEST(YamlErrors, TokenProblems) {
       {"x: 1\na: !a%zz b\n", "yaml: line 2: did not find URI escaped octet"},
       {"x: 1\na: !a%ff b\n", "yaml: line 2: found an incorrect leading UTF-8 octet"},
       {"x: 1\na: !a%c3%41 b\n", "yaml: line 2: found an incorrect trailing UTF-8 octet"},
+      {"x: 1\na: !a%f0%9f%98%41 b\n", "yaml: line 2: found an incorrect trailing UTF-8 octet"},
+      {"x: 1\na: !a%f0%9f%98 b\n", "yaml: line 2: did not find URI escaped octet"},
       {"x: 1\na: b\n\tc\n", "yaml: line 2: found a tab character that violates indentation"},
       {"x: 1\na: |\n  b\n\tc\n",
        "yaml: line 2: found a tab character where an indentation space is expected"},

@@ -173,6 +173,8 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
        "+DOC ---\n+MAP &r <tag:yaml.org,2002:map>\n=VAL :a\n=VAL :1\n-MAP\n-DOC\n"},
       {"properties without content", "a: !!str\nb: &n\n",
        "+DOC\n+MAP\n=VAL :a\n=VAL <tag:yaml.org,2002:str> :\n=VAL :b\n=VAL &n :\n-MAP\n-DOC\n"},
+      {"escaped UTF-8 in tags", "[!x%C3%A9 a, !y%F0%9F%98%80 b]",
+       "+DOC\n+SEQ []\n=VAL <!x\xC3\xA9> :a\n=VAL <!y\xF0\x9F\x98\x80> :b\n-SEQ\n-DOC\n"},
       {"%TAG handle", "%TAG !e! tag:example.com,2000:\n---\n!e!x%21 a\n",
        "+DOC ---\n=VAL <tag:example.com,2000:x!> :a\n-DOC\n"},
       {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n",

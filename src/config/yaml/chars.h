@@ -2,8 +2,6 @@
 // stands for the end of the input.
 #pragma once
 
-#include <string>
-
 namespace launcher::yaml {
 
 inline bool isEnd(char32_t c) { return c == 0; }
@@ -25,25 +23,6 @@ inline int hexValue(char32_t c) {
 }
 inline bool isFlowIndicator(char32_t c) {
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
-}
-
-// Appends `c` to `out` in UTF-8.
-inline void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace launcher::yaml

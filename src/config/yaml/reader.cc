@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/yaml/syntax_error.h"
+#include "platform/utf.h"
 
 namespace launcher::yaml {
 
@@ -59,33 +60,32 @@ struct Decoded {
   const char* problem = nullptr;
 };
 
-Decoded decodeUtf8(std::string_view s, bool last) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b = byte(0);
-  std::size_t width = (b & 0x80) == 0      ? 1
-                      : (b & 0xE0) == 0xC0 ? 2
-                      : (b & 0xF0) == 0xE0 ? 3
-                      : (b & 0xF8) == 0xF0 ? 4
-                                           : 0;
-  if (width == 0) return {0, 0, "invalid leading UTF-8 octet"};
-  for (std::size_t i = 1; i < width && i < s.size(); ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0, "invalid trailing UTF-8 octet"};
+// The character problem for a UTF-8 sequence that does not decode.
+const char* utf8ProblemText(Utf8Problem problem) {
+  switch (problem) {
+    case Utf8Problem::InvalidLead:
+      return "invalid leading UTF-8 octet";
+    case Utf8Problem::InvalidTrailing:
+      return "invalid trailing UTF-8 octet";
+    case Utf8Problem::Incomplete:
+      return "incomplete UTF-8 octet sequence";
+    case Utf8Problem::Overlong:
+      return "invalid length of a UTF-8 sequence";
+    case Utf8Problem::InvalidCodePoint:
+    case Utf8Problem::None:
+      break;
   }
-  if (s.size() < width) {
-    if (last) return {0, 0, "incomplete UTF-8 octet sequence"};
-    return {};
-  }
-  char32_t value = width == 1 ? b : width == 2 ? (b & 0x1F) : width == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t i = 1; i < width; ++i) value = (value << 6) | (byte(i) & 0x3F);
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[width]) return {0, 0, "invalid length of a UTF-8 sequence"};
-  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    return {0, 0, "invalid Unicode character"};
-  }
-  return {value, width, nullptr};
+  return "invalid Unicode character";
 }
 
-Decoded decodeUtf16(std::string_view s, bool last, bool littleEndian) {
+Decoded decodeUtf8Char(std::string_view s, bool last) {
+  const Utf8Decoded d = decodeUtf8(s, 0);
+  if (d.problem == Utf8Problem::None) return {d.cp, d.length, nullptr};
+  if (d.problem == Utf8Problem::Incomplete && !last) return {};
+  return {0, 0, utf8ProblemText(d.problem)};
+}
+
+Decoded decodeUtf16Char(std::string_view s, bool last, bool littleEndian) {
   auto unit = [&](std::size_t i) -> char32_t {
     auto lo = static_cast<unsigned char>(s[i + (littleEndian ? 0 : 1)]);
     auto hi = static_cast<unsigned char>(s[i + (littleEndian ? 1 : 0)]);
@@ -113,8 +113,8 @@ bool Reader::decodePending(bool last) {
   std::string_view rest = pending_;
   while (!rest.empty()) {
     Decoded d = encoding_ == Encoding::Utf8
-                    ? decodeUtf8(rest, last)
-                    : decodeUtf16(rest, last, encoding_ == Encoding::Utf16Le);
+                    ? decodeUtf8Char(rest, last)
+                    : decodeUtf16Char(rest, last, encoding_ == Encoding::Utf16Le);
     if (d.problem) return fail(d.problem);
     if (d.length == 0) break;  // the rest of the sequence is in the next block
     if (!isAllowedCharacter(d.ch)) return fail("control characters are not allowed");

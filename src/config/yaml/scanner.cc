@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/yaml/chars.h"
+#include "platform/utf.h"
 
 // Scanner steps return false on a problem, which `fail` has recorded.
 #define YAML_TRY(expr)         \
@@ -674,30 +675,30 @@ bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, M
   return true;
 }
 
-// One UTF-8 character written as "%xx" escapes.
+// One UTF-8 character written as "%xx" escapes. Only the bytes' roles are
+// checked (a lead byte first, then continuation bytes up to the length it
+// announces); a complete sequence is kept as written.
 bool Scanner::scanUriEscapes(Mark start, std::string& out) {
-  std::size_t width = 0;
-  do {
+  std::string octets;
+  for (;;) {
     YAML_TRY(cache(3));
     if (ch() != '%' || !isHex(ch(1)) || !isHex(ch(2))) {
       return fail("did not find URI escaped octet", start);
     }
-    auto octet = static_cast<unsigned char>(hexValue(ch(1)) << 4 | hexValue(ch(2)));
-    if (width == 0) {
-      width = (octet & 0x80) == 0      ? 1
-              : (octet & 0xE0) == 0xC0 ? 2
-              : (octet & 0xF0) == 0xE0 ? 3
-              : (octet & 0xF8) == 0xF0 ? 4
-                                       : 0;
-      if (width == 0) return fail("found an incorrect leading UTF-8 octet", start);
-    } else if ((octet & 0xC0) != 0x80) {
+    octets += static_cast<char>(hexValue(ch(1)) << 4 | hexValue(ch(2)));
+    Utf8Problem problem = decodeUtf8(octets, 0).problem;
+    if (problem == Utf8Problem::InvalidLead) {
+      return fail("found an incorrect leading UTF-8 octet", start);
+    }
+    if (problem == Utf8Problem::InvalidTrailing) {
       return fail("found an incorrect trailing UTF-8 octet", start);
     }
-    out += static_cast<char>(octet);
     advance();
     advance();
     advance();
-  } while (--width > 0);
+    if (problem != Utf8Problem::Incomplete) break;
+  }
+  out += octets;
   return true;
 }
 
