@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/yaml/reader.h"
+#include "config/yaml/input.h"
 #include "support/yaml_dump.h"
 
 namespace launcher::yaml {
@@ -131,7 +131,7 @@ TEST(YamlReader, ProblemInADecodedBlockEndsTheLoad) {
   // The first document ends early, but the whole first block is decoded
   // when reading begins.
   std::string early = "a: 1\n---\nb: 2\n# " + std::string(300, '-') + "\x01\n";
-  ASSERT_LT(early.size(), Reader::kBlockSize);
+  ASSERT_LT(early.size(), InputDecoder::kBlockSize);
   EXPECT_EQ(firstDocumentError(early), "yaml: control characters are not allowed");
   // The same problem in a block the reading never reaches is not seen.
   std::string late = "a: 1\n---\nb: 2\n# " + std::string(1200, '-') + "\x01\n";

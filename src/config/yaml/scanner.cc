@@ -14,7 +14,7 @@
 
 namespace launcher::yaml {
 
-Scanner::Scanner(std::string_view input) : reader_(input) {}
+Scanner::Scanner(std::string_view input) : input_(input) {}
 
 // ---- characters ----------------------------------------------------------
 
@@ -63,7 +63,7 @@ bool Scanner::atDocumentIndicator() const {
 // True when only blanks precede the current position on its line.
 bool Scanner::inLineIndentation() const {
   for (std::size_t i = mark_.index - mark_.column; i < mark_.index; ++i) {
-    if (!isBlank(reader_.at(i))) return false;
+    if (!isBlank(input_.at(i))) return false;
   }
   return true;
 }
@@ -74,8 +74,8 @@ bool Scanner::fail(std::string_view problem, Mark context) {
 }
 
 bool Scanner::decodeMore(std::size_t n) {
-  if (reader_.ensure(mark_.index + n)) return true;
-  error_ = reader_.error();
+  if (input_.ensure(mark_.index + n)) return true;
+  error_ = input_.error();
   return false;
 }
 
@@ -141,7 +141,7 @@ bool Scanner::fetchNextToken() {
   unrollIndent(static_cast<long>(mark_.column));
   YAML_TRY(cache(4));
   char32_t c = ch();
-  if (reader_.pastEnd(mark_.index)) return fetchStreamEnd();
+  if (input_.pastEnd(mark_.index)) return fetchStreamEnd();
   if (mark_.column == 0 && c == '%') return fetchDirective();
   if (atDocumentIndicator()) {
     return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
@@ -226,8 +226,7 @@ bool Scanner::scanToNextToken() {
       advance();
     }
     if (ch() == '#') {
-      bool separated =
-          mark_.index == 0 || mark_.column == 0 || isBlank(reader_.at(mark_.index - 1));
+      bool separated = mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1));
       if (!separated) return true;
       for (;;) {
         YAML_TRY(cache(1));
@@ -832,7 +831,7 @@ bool Scanner::scanBlockScalar(bool literal) {
     advance();
   }
   if (ch() == '#') {
-    if (!isBlank(reader_.at(mark_.index - 1))) {
+    if (!isBlank(input_.at(mark_.index - 1))) {
       return fail("did not find expected comment or line break", start);
     }
     for (;;) {
@@ -856,7 +855,7 @@ bool Scanner::scanBlockScalar(bool literal) {
   bool leadingBlank = false;
   for (;;) {
     YAML_TRY(cache(4));
-    if (static_cast<long>(mark_.column) != indent || reader_.pastEnd(mark_.index) ||
+    if (static_cast<long>(mark_.column) != indent || input_.pastEnd(mark_.index) ||
         atDocumentIndicator()) {
       break;
     }
@@ -879,7 +878,7 @@ bool Scanner::scanBlockScalar(bool literal) {
       readChar(text);
     }
     end = mark_;
-    if (reader_.pastEnd(mark_.index)) {
+    if (input_.pastEnd(mark_.index)) {
       // The last line ends with the input.
       leadingBreak = "\n";
       break;
@@ -906,7 +905,7 @@ bool Scanner::scanFlowScalar(bool single) {
   for (;;) {
     YAML_TRY(cache(4));
     if (atDocumentIndicator()) return fail("found unexpected document indicator", start);
-    if (reader_.pastEnd(mark_.index)) return fail("found unexpected end of stream", start);
+    if (input_.pastEnd(mark_.index)) return fail("found unexpected end of stream", start);
     while (!isBlankOrEnd(ch())) {
       char32_t c = ch();
       if (single && c == '\'' && ch(1) == '\'') {

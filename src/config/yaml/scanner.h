@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/yaml/reader.h"
+#include "config/yaml/input.h"
 #include "config/yaml/syntax_error.h"
 #include "config/yaml/token.h"
 #include "platform/error.h"
@@ -49,9 +49,9 @@ class Scanner {
   // Every step below returns false on a problem, recorded in `error_`.
 
   // Characters.
-  bool cache(std::size_t n) { return reader_.available(mark_.index + n) || decodeMore(n); }
+  bool cache(std::size_t n) { return input_.available(mark_.index + n) || decodeMore(n); }
   bool decodeMore(std::size_t n);
-  char32_t ch(std::size_t k = 0) const { return reader_.at(mark_.index + k); }
+  char32_t ch(std::size_t k = 0) const { return input_.at(mark_.index + k); }
   void advance();
   void advanceLine();
   void readChar(std::string& out);
@@ -116,7 +116,7 @@ class Scanner {
 
   bool fail(std::string_view problem, Mark context);
 
-  Reader reader_;
+  InputDecoder input_;
   Mark mark_;
   std::deque<Token> tokens_;
   std::size_t tokensParsed_ = 0;  // tokens handed to the parser and skipped

@@ -14,13 +14,13 @@ namespace launcher::yaml {
 
 enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
-class Reader {
+class InputDecoder {
  public:
   // Raw bytes are decoded in blocks of this size, aligned to the start of
   // the input; a problem anywhere in a decoded block ends the reading.
   static constexpr std::size_t kBlockSize = 512;
 
-  explicit Reader(std::string_view input);
+  explicit InputDecoder(std::string_view bytes);
 
   // Decodes blocks until the character at index `end - 1` is available or
   // the input is exhausted. Returns false on a character problem (sticky).
@@ -43,7 +43,7 @@ class Reader {
   Encoding encoding() const { return encoding_; }
 
  private:
-  bool exhausted() const { return raw_ >= input_.size() && pending_.empty(); }
+  bool exhausted() const { return raw_ >= bytes_.size() && pending_.empty(); }
   bool decodeUpTo(std::size_t end);
   bool decodeBlock();
   // Decodes complete characters from `pending_`; `last` is true for the
@@ -51,7 +51,7 @@ class Reader {
   bool decodePending(bool last);
   bool fail(const char* problem);
 
-  std::string_view input_;
+  std::string_view bytes_;
   std::size_t raw_ = 0;   // next raw byte to put into a block
   std::string pending_;   // raw bytes of a block not yet decoded
   std::u32string chars_;  // every character decoded so far

@@ -1,4 +1,4 @@
-#include "config/yaml/reader.h"
+#include "config/yaml/input.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@ bool isAllowedCharacter(char32_t c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-Reader::Reader(std::string_view input) : input_(input) {
-  auto starts = [&](std::string_view bom) { return input_.substr(0, bom.size()) == bom; };
+InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
+  auto starts = [&](std::string_view bom) { return bytes_.substr(0, bom.size()) == bom; };
   if (starts("\xEF\xBB\xBF")) {
     raw_ = 3;
   } else if (starts("\xFF\xFE")) {
@@ -25,30 +25,30 @@ Reader::Reader(std::string_view input) : input_(input) {
     raw_ = 2;
   }
   // Room for every character at once; UTF-16 needs two bytes for each.
-  chars_.reserve(encoding_ == Encoding::Utf8 ? input_.size() : input_.size() / 2);
+  chars_.reserve(encoding_ == Encoding::Utf8 ? bytes_.size() : bytes_.size() / 2);
 }
 
-bool Reader::fail(const char* problem) {
+bool InputDecoder::fail(const char* problem) {
   error_ = syntaxError(ProblemGroup::Character, problem, ProblemPlace{});
   return false;
 }
 
-bool Reader::decodeUpTo(std::size_t end) {
+bool InputDecoder::decodeUpTo(std::size_t end) {
   if (error_) return false;
-  while (chars_.size() < end && raw_ < input_.size()) {
+  while (chars_.size() < end && raw_ < bytes_.size()) {
     if (!decodeBlock()) return false;
   }
   return true;
 }
 
-bool Reader::decodeBlock() {
+bool InputDecoder::decodeBlock() {
   // Blocks are aligned to the start of the input, so the first one is
   // shortened by the byte-order mark.
   std::size_t blockEnd = (raw_ / kBlockSize + 1) * kBlockSize;
-  std::size_t n = std::min(blockEnd, input_.size()) - raw_;
-  pending_.append(input_.substr(raw_, n));
+  std::size_t n = std::min(blockEnd, bytes_.size()) - raw_;
+  pending_.append(bytes_.substr(raw_, n));
   raw_ += n;
-  return decodePending(raw_ >= input_.size());
+  return decodePending(raw_ >= bytes_.size());
 }
 
 namespace {
@@ -109,7 +109,7 @@ Decoded decodeUtf16Char(std::string_view s, bool last, bool littleEndian) {
 
 }  // namespace
 
-bool Reader::decodePending(bool last) {
+bool InputDecoder::decodePending(bool last) {
   std::string_view rest = pending_;
   while (!rest.empty()) {
     Decoded d = encoding_ == Encoding::Utf8
