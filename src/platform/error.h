@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/error_codes.h"
+
 namespace launcher {
 
 // An error carries the human-readable text that ends up in an output line,
@@ -79,11 +81,13 @@ inline Error pathError(std::string_view op, std::string_view path, Error inner) 
   return Error(std::move(text), code, std::move(inner));
 }
 
-// True when the error says that a path does not exist: Windows error code 2
-// (file not found), 3 (path not found) or 53 (network path not found), on
-// the error itself or on the error it wraps.
+// True when the error says that a path does not exist: file not found, path
+// not found or network path not found, on the error itself or on the error
+// it wraps.
 inline bool isNotExist(const Error& e) {
-  auto missing = [](std::uint32_t c) { return c == 2 || c == 3 || c == 53; };
+  auto missing = [](std::uint32_t c) {
+    return c == kErrorFileNotFound || c == kErrorPathNotFound || c == kErrorBadNetPath;
+  };
   return missing(e.code) || (e.wrapped && missing(e.wrapped->code));
 }
 

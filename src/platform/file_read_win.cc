@@ -5,14 +5,16 @@
 
 #include "platform/file_read.h"
 #include "platform/handle_win.h"
-#include "platform/winerror_win.h"
+#include "platform/windows_support_win.h"
 
 namespace launcher {
 
 Result<std::string> readWholeFile(const std::string& path) {
+  Result<std::wstring> wide = widenPathFor("open", path);
+  if (!wide) return wide.takeError();
   // Any sharing, so that other programs may keep the file open, write to it
   // or rename it while it is read.
-  const OwnedHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
+  const OwnedHandle file(CreateFileW(wide->c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return fsError("open", path, GetLastError());

@@ -28,10 +28,6 @@
 
 namespace launcher {
 
-// Windows error codes that the algorithms look at.
-inline constexpr std::uint32_t kErrorAccessDenied = 5;
-inline constexpr std::uint32_t kErrorPathNotFound = 3;
-
 // Reparse tags that make a folder entry a link.
 inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000Cu;
 inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003u;
@@ -39,6 +35,7 @@ inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003u;
 // Attribute bits as Windows reports them in a listing.
 inline constexpr std::uint32_t kAttrReadOnly = 0x1u;
 inline constexpr std::uint32_t kAttrDirectory = 0x10u;
+inline constexpr std::uint32_t kAttrArchive = 0x20u;
 inline constexpr std::uint32_t kAttrReparsePoint = 0x400u;
 
 enum class EntryKind { file, folder, link };
@@ -67,8 +64,9 @@ struct PathInfo {
 // What identifies a file or folder on its volume, links followed.
 struct FileIdentity {
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;
+  std::uint64_t index = 0;  // 0 where the volume reports no file index
   bool operator==(const FileIdentity&) const = default;
+  bool hasIndex() const { return index != 0; }
 };
 
 // An open file. Value 0 never names an open file.
@@ -88,7 +86,7 @@ class FileSystem {
   virtual Result<std::vector<DirEntry>> list(std::string_view dir) = 0;
   // Creates a folder with all its missing parents; succeeds when it exists
   // as a folder already. A file in the way (the folder itself or a parent)
-  // fails with code 3 for that path.
+  // fails with kErrorPathNotFound for that path.
   virtual Status makeDirs(std::string_view path) = 0;
 
   // Opens an existing file for reading; others may go on reading and

@@ -6,22 +6,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/error_codes.h"
 #include "platform/handle_win.h"
-#include "platform/winerror_win.h"
-#include "platform/winpath.h"
+#include "platform/windows_support_win.h"
 
 namespace launcher {
 
 namespace {
-
-// The text handed to Windows for `path`. Windows reads a path only up to a
-// NUL character, which would make the call reach another file or folder
-// than the one named (a removal could take a parent folder), so such a path
-// is refused as an invalid name with the operation's word.
-Result<std::wstring> toWide(std::string_view op, std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return fsError(op, path, ERROR_INVALID_NAME);
-  return widen(extendedLengthPath(path));
-}
 
 // Attributes that SetFileAttributesW accepts and that must survive a change
 // of the read-only bit.
@@ -32,17 +23,11 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// What the system says about the file or folder a path leads to, links
-// followed; failures carry "CreateFile".
-Result<BY_HANDLE_FILE_INFORMATION> handleInfo(const std::wstring& wide, std::string_view path) {
-  const OwnedHandle h(CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) return fsError("CreateFile", path, GetLastError());
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.get(), &info)) {
-    return fsError("CreateFile", path, GetLastError());
-  }
-  return info;
+// The directory search's data for one path (no wildcards), as the fallback
+// for an attribute query that the system refuses. False with the system's
+// error code set when the search fails.
+bool findOne(const std::wstring& wide, WIN32_FIND_DATAW& found) {
+  return static_cast<bool>(FindHandle(FindFirstFileW(wide.c_str(), &found)));
 }
 
 class WindowsFileSystem final : public FileSystem {
@@ -51,21 +36,16 @@ class WindowsFileSystem final : public FileSystem {
   Result<PathInfo> lstat(std::string_view path) override { return query(path, false); }
 
   Result<FileIdentity> identity(std::string_view path) override {
-    Result<std::wstring> wide = toWide("CreateFile", path);
-    if (!wide) return wide.takeError();
-    Result<BY_HANDLE_FILE_INFORMATION> info = handleInfo(*wide, path);
-    if (!info) return info.takeError();
+    Result<FileIdentity> id = queryFileIdentity(path, true);
+    if (!id) return id;
     // Some network file systems report no file index; two such folders
     // must not pass for the same one.
-    if (info->nFileIndexHigh == 0 && info->nFileIndexLow == 0) {
-      return fsError("CreateFile", path, ERROR_NOT_SUPPORTED);
-    }
-    return FileIdentity{info->dwVolumeSerialNumber,
-                        (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
+    if (!id->hasIndex()) return fsError("CreateFile", path, kErrorNotSupported);
+    return id;
   }
 
   Result<std::vector<DirEntry>> list(std::string_view dir) override {
-    Result<std::wstring> wideDir = toWide("open", dir);
+    Result<std::wstring> wideDir = widenPathFor("open", dir);
     if (!wideDir) return wideDir.takeError();
     const std::wstring& wide = *wideDir;
     if (!OwnedHandle(CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr,
@@ -77,12 +57,13 @@ class WindowsFileSystem final : public FileSystem {
     if (pattern.empty() || (pattern.back() != L'\\' && pattern.back() != L'/')) pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
     std::vector<DirEntry> entries;
-    if (find == INVALID_HANDLE_VALUE) {
+    if (!find) {
       DWORD err = GetLastError();
-      if (err == ERROR_FILE_NOT_FOUND) return entries;  // a volume root without entries
+      if (err == kErrorFileNotFound) return entries;  // a volume root without entries
       return fsError("readdir", dir, err);
     }
     for (;;) {
@@ -93,10 +74,9 @@ class WindowsFileSystem final : public FileSystem {
         entries.push_back(DirEntry{narrow(name), entryKindFromListing(attrs, tag),
                                    (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0});
       }
-      if (!FindNextFileW(find, &data)) {
+      if (!FindNextFileW(find.get(), &data)) {
         DWORD err = GetLastError();
-        FindClose(find);
-        if (err == ERROR_NO_MORE_FILES) return entries;
+        if (err == kErrorNoMoreFiles) return entries;
         return fsError("FindNextFile", dir, err);
       }
     }
@@ -106,16 +86,16 @@ class WindowsFileSystem final : public FileSystem {
     return makeDirsByWalk(
         *this, path,
         [](const std::string& dir) {
-          Result<std::wstring> wide = toWide("mkdir", dir);
+          Result<std::wstring> wide = widenPathFor("mkdir", dir);
           if (!wide) return Status(wide.takeError());
           if (CreateDirectoryW(wide->c_str(), nullptr)) return Status::success();
           return Status(fsError("mkdir", dir, GetLastError()));
         },
-        [](const std::string& file) { return fsError("mkdir", file, ERROR_PATH_NOT_FOUND); });
+        [](const std::string& file) { return fsError("mkdir", file, kErrorPathNotFound); });
   }
 
   Result<FileHandle> openRead(std::string_view path) override {
-    Result<std::wstring> wide = toWide("open", path);
+    Result<std::wstring> wide = widenPathFor("open", path);
     if (!wide) return wide.takeError();
     HANDLE h =
         CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -125,7 +105,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Result<FileHandle> createAlways(std::string_view path) override {
-    Result<std::wstring> widePath = toWide("open", path);
+    Result<std::wstring> widePath = widenPathFor("open", path);
     if (!widePath) return widePath.takeError();
     const std::wstring& wide = *widePath;
     HANDLE h =
@@ -133,7 +113,7 @@ class WindowsFileSystem final : public FileSystem {
                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
-      if (err == ERROR_ACCESS_DENIED) {
+      if (err == kErrorAccessDenied) {
         DWORD attrs = GetFileAttributesW(wide.c_str());
         if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
           return pathError("open", path, Error("is a directory", err));
@@ -151,7 +131,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!ReadFile(handleOf(file), buffer, want, &n, nullptr)) {
       DWORD err = GetLastError();
       got = n;
-      if (err == ERROR_HANDLE_EOF) return Status::success();
+      if (err == kErrorHandleEof) return Status::success();
       return fsError("read", pathOf(file), err);
     }
     got = n;
@@ -165,7 +145,7 @@ class WindowsFileSystem final : public FileSystem {
       if (!WriteFile(handleOf(file), data, chunk, &n, nullptr)) {
         return fsError("write", pathOf(file), GetLastError());
       }
-      if (n == 0) return fsError("write", pathOf(file), ERROR_WRITE_FAULT);
+      if (n == 0) return fsError("write", pathOf(file), kErrorWriteFault);
       data += n;
       size -= n;
     }
@@ -179,7 +159,7 @@ class WindowsFileSystem final : public FileSystem {
 
   Status close(FileHandle file) override {
     auto it = open_.find(file);
-    if (it == open_.end()) return Error("close: not an open file", ERROR_INVALID_HANDLE);
+    if (it == open_.end()) return Error("close: not an open file", kErrorInvalidHandle);
     std::string path = std::move(it->second);
     open_.erase(it);
     if (CloseHandle(handleOf(file))) return Status::success();
@@ -187,7 +167,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status setReadOnly(std::string_view path, bool readOnly) override {
-    Result<std::wstring> widePath = toWide("chmod", path);
+    Result<std::wstring> widePath = widenPathFor("chmod", path);
     if (!widePath) return widePath.takeError();
     const std::wstring& wide = *widePath;
     DWORD attrs = GetFileAttributesW(wide.c_str());
@@ -202,14 +182,14 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status deleteFile(std::string_view path) override {
-    Result<std::wstring> wide = toWide("remove", path);
+    Result<std::wstring> wide = widenPathFor("remove", path);
     if (!wide) return wide.takeError();
     if (DeleteFileW(wide->c_str())) return Status::success();
     return fsError("remove", path, GetLastError());
   }
 
   Status removeDir(std::string_view path) override {
-    Result<std::wstring> wide = toWide("remove", path);
+    Result<std::wstring> wide = widenPathFor("remove", path);
     if (!wide) return wide.takeError();
     if (RemoveDirectoryW(wide->c_str())) return Status::success();
     return fsError("remove", path, GetLastError());
@@ -220,7 +200,7 @@ class WindowsFileSystem final : public FileSystem {
   // violation for some system files (the paging file); the directory search
   // still reports them.
   Result<PathInfo> query(std::string_view path, bool followLinks) {
-    Result<std::wstring> widePath = toWide("CreateFile", path);
+    Result<std::wstring> widePath = widenPathFor("CreateFile", path);
     if (!widePath) return widePath.takeError();
     const std::wstring& wide = *widePath;
     DWORD attrs = 0;
@@ -231,27 +211,21 @@ class WindowsFileSystem final : public FileSystem {
       attrs = data.dwFileAttributes;
     } else {
       DWORD err = GetLastError();
-      if (err != ERROR_SHARING_VIOLATION) return fsError("CreateFile", path, err);
+      if (err != kErrorSharingViolation) return fsError("CreateFile", path, err);
       WIN32_FIND_DATAW found;
-      HANDLE find = FindFirstFileW(wide.c_str(), &found);
-      if (find == INVALID_HANDLE_VALUE) return fsError("FindFirstFile", path, GetLastError());
-      FindClose(find);
+      if (!findOne(wide, found)) return fsError("FindFirstFile", path, GetLastError());
       attrs = found.dwFileAttributes;
       tag = found.dwReserved0;
       haveTag = true;
     }
     if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       if (followLinks) {
-        Result<BY_HANDLE_FILE_INFORMATION> target = handleInfo(wide, path);
+        Result<BY_HANDLE_FILE_INFORMATION> target = queryHandleInformation(path, true);
         if (!target) return target.takeError();
         attrs = target->dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
       } else if (!haveTag) {
         WIN32_FIND_DATAW found;
-        HANDLE find = FindFirstFileW(wide.c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-          FindClose(find);
-          tag = found.dwReserved0;
-        }
+        if (findOne(wide, found)) tag = found.dwReserved0;
       }
     }
     PathInfo info;

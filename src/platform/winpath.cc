@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace launcher {
 
 namespace {
 
 bool isWindowsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Splits `rest` at any character for which `isSep` holds and resolves "."
 // and ".." elements. `rooted` tells whether the path starts at a root, where

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/winpath.h"
 
 namespace launcher {
@@ -42,23 +43,14 @@ struct Walk {
   std::vector<Level> levels;
 };
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameTextIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return foldAscii(x) == foldAscii(y);
-         });
-}
-
 // Where the volume reports no identities, the cleaned texts still show a
 // destination that is the source folder or lies beneath it as spelt.
 Status checkDestinationTextOutsideSource(const Walk& walk) {
   const std::string& src = walk.src;
   const std::string& dst = walk.dst;
-  if (sameTextIgnoringAsciiCase(dst, src)) return selfCopyError(src, dst, kIsSource);
+  if (equalsIgnoreAsciiCase(dst, src)) return selfCopyError(src, dst, kIsSource);
   std::string below = joinEntryPath(src, "");
-  if (dst.size() > below.size() &&
-      sameTextIgnoringAsciiCase(std::string_view(dst).substr(0, below.size()), below)) {
+  if (dst.size() > below.size() && startsWithIgnoreAsciiCase(dst, below)) {
     return selfCopyError(src, dst, kInsideSource);
   }
   return Status::success();

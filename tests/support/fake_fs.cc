@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/error_codes.h"
 #include "platform/winpath.h"
 
 namespace launcher::testing {
 
 namespace {
-
-constexpr std::uint32_t kNotFound = 2;
-constexpr std::uint32_t kInvalidHandle = 6;
-constexpr std::uint32_t kSharing = 32;
-constexpr std::uint32_t kExists = 183;
-constexpr std::uint32_t kNotEmpty = 145;
-constexpr std::uint32_t kNotADirectory = 267;
-constexpr std::uint32_t kCannotResolve = 1921;
 
 std::string childKey(const std::string& dir, std::string_view name) {
   return joinEntryPath(dir, name);
@@ -29,29 +22,29 @@ std::string baseName(const std::string& key) {
 
 std::string fakeMessage(std::uint32_t code) {
   switch (code) {
-    case 2:
+    case kErrorFileNotFound:
       return "The system cannot find the file specified.";
-    case 3:
+    case kErrorPathNotFound:
       return "The system cannot find the path specified.";
-    case 5:
+    case kErrorAccessDenied:
       return "Access is denied.";
-    case 6:
+    case kErrorInvalidHandle:
       return "The handle is invalid.";
-    case 21:
+    case kErrorNotReady:
       return "The device is not ready.";
-    case 32:
+    case kErrorSharingViolation:
       return "The process cannot access the file because it is being used by another process.";
-    case 53:
+    case kErrorBadNetPath:
       return "The network path was not found.";
-    case 112:
+    case kErrorDiskFull:
       return "There is not enough space on the disk.";
-    case 123:
+    case kErrorInvalidName:
       return "The filename, directory name, or volume label syntax is incorrect.";
-    case 145:
+    case kErrorDirNotEmpty:
       return "The directory is not empty.";
-    case 183:
+    case kErrorAlreadyExists:
       return "Cannot create a file when that file already exists.";
-    case 267:
+    case kErrorDirectory:
       return "The directory name is invalid.";
     default:
       return "winapi error #" + std::to_string(code);
@@ -96,7 +89,7 @@ FakeFs::Lookup FakeFs::resolve(std::string_view path, bool followLast) const {
     if (parent == nodes_.end() || parent->second.kind != Kind::dir) {
       return {"", kErrorPathNotFound};
     }
-    return {key, kNotFound};
+    return {key, kErrorFileNotFound};
   }
   for (int depth = 0; depth < 32; ++depth) {
     std::size_t volLen = windowsVolumeLength(key);
@@ -115,7 +108,7 @@ FakeFs::Lookup FakeFs::resolve(std::string_view path, bool followLast) const {
       bool last = i + 1 == elems.size();
       std::string next = childKey(at, elems[i]);
       auto it = nodes_.find(next);
-      if (it == nodes_.end()) return {next, last ? kNotFound : kErrorPathNotFound};
+      if (it == nodes_.end()) return {next, last ? kErrorFileNotFound : kErrorPathNotFound};
       const Node& n = it->second;
       if (n.kind == Kind::file && !last) return {"", kErrorPathNotFound};
       if (n.kind == Kind::link && (!last || followLast)) {
@@ -130,7 +123,7 @@ FakeFs::Lookup FakeFs::resolve(std::string_view path, bool followLast) const {
     }
     if (!redirected) return {at, 0};
   }
-  return {"", kCannotResolve};
+  return {"", kErrorCantResolveFilename};
 }
 
 FakeFs::Node& FakeFs::put(std::string_view path, Node node) {
@@ -230,8 +223,8 @@ std::uint32_t FakeFs::attributes(const Node& n) const {
       attrs = kAttrDirectory;
       break;
     case Kind::file:
-      attrs = 0x20;
-      break;  // archive
+      attrs = kAttrArchive;
+      break;
     case Kind::link:
       attrs = kAttrReparsePoint | (n.toDir ? kAttrDirectory : 0);
       break;
@@ -261,9 +254,9 @@ std::vector<std::string> FakeFs::childrenOf(const std::string& key) const {
 // Sharing: a file that a handle (ours or another process's) holds open
 // cannot be deleted, since no open shares deletion.
 std::uint32_t FakeFs::openCode(const std::string& key) const {
-  if (nodes_.at(key).heldOpen > 0) return kSharing;
+  if (nodes_.at(key).heldOpen > 0) return kErrorSharingViolation;
   for (const auto& [id, open] : handles_) {
-    if (open.key == key) return kSharing;
+    if (open.key == key) return kErrorSharingViolation;
   }
   return 0;
 }
@@ -300,7 +293,7 @@ Result<FileIdentity> FakeFs::identity(std::string_view path) {
 Result<std::vector<DirEntry>> FakeFs::list(std::string_view dir) {
   Lookup lk = resolve(dir, true);
   if (lk.code != 0) return fakeError("open", dir, lk.code);
-  if (nodes_.at(lk.key).kind != Kind::dir) return fakeError("readdir", dir, kNotADirectory);
+  if (nodes_.at(lk.key).kind != Kind::dir) return fakeError("readdir", dir, kErrorDirectory);
   std::vector<std::string> keys = childrenOf(lk.key);
   // The fake lists in descending byte order, unlike any order the code
   // may rely on.
@@ -325,7 +318,7 @@ Status FakeFs::makeDirs(std::string_view path) {
           return fakeError("mkdir", dir, kErrorPathNotFound);
         }
         std::string target = childKey(parent.key, baseName(key));
-        if (nodes_.count(target) != 0) return fakeError("mkdir", dir, kExists);
+        if (nodes_.count(target) != 0) return fakeError("mkdir", dir, kErrorAlreadyExists);
         Node n;
         n.id = nextId_++;
         nodes_[target] = n;
@@ -347,7 +340,7 @@ Result<FileHandle> FakeFs::openRead(std::string_view path) {
 Result<FileHandle> FakeFs::createAlways(std::string_view path) {
   Lookup lk = resolve(path, true);
   std::string key;
-  if (lk.code == kNotFound) {
+  if (lk.code == kErrorFileNotFound) {
     std::string wanted = canonical(path);
     Lookup parent = resolve(windowsParent(wanted), true);
     if (parent.code != 0 || nodes_.at(parent.key).kind != Kind::dir) {
@@ -367,7 +360,7 @@ Result<FileHandle> FakeFs::createAlways(std::string_view path) {
       return pathError("open", path, Error("is a directory", kErrorAccessDenied));
     }
     if (n.readOnly) return fakeError("open", path, kErrorAccessDenied);
-    if (n.heldOpen > 0) return fakeError("open", path, kSharing);
+    if (n.heldOpen > 0) return fakeError("open", path, kErrorSharingViolation);
     n.data.clear();
   }
   journal_.push_back("create " + key);
@@ -380,7 +373,7 @@ Status FakeFs::read(FileHandle file, char* buffer, std::size_t size, std::size_t
   got = 0;
   auto it = handles_.find(file);
   if (it == handles_.end() || nodes_.count(it->second.key) == 0) {
-    return fakeError("read", "?", kInvalidHandle);
+    return fakeError("read", "?", kErrorInvalidHandle);
   }
   const std::string& data = nodes_.at(it->second.key).data;
   std::size_t pos = std::min(it->second.pos, data.size());
@@ -393,7 +386,7 @@ Status FakeFs::read(FileHandle file, char* buffer, std::size_t size, std::size_t
 Status FakeFs::write(FileHandle file, const char* data, std::size_t size) {
   auto it = handles_.find(file);
   if (it == handles_.end() || nodes_.count(it->second.key) == 0) {
-    return fakeError("write", "?", kInvalidHandle);
+    return fakeError("write", "?", kErrorInvalidHandle);
   }
   std::string& content = nodes_.at(it->second.key).data;
   std::size_t pos = it->second.pos;
@@ -404,12 +397,12 @@ Status FakeFs::write(FileHandle file, const char* data, std::size_t size) {
 }
 
 Status FakeFs::flush(FileHandle file) {
-  if (handles_.count(file) == 0) return fakeError("sync", "?", kInvalidHandle);
+  if (handles_.count(file) == 0) return fakeError("sync", "?", kErrorInvalidHandle);
   return Status::success();
 }
 
 Status FakeFs::close(FileHandle file) {
-  if (handles_.erase(file) == 0) return fakeError("close", "?", kInvalidHandle);
+  if (handles_.erase(file) == 0) return fakeError("close", "?", kErrorInvalidHandle);
   return Status::success();
 }
 
@@ -439,12 +432,12 @@ Status FakeFs::removeDir(std::string_view path) {
   if (lk.code != 0) return fakeError("remove", path, lk.code);
   const Node& n = nodes_.at(lk.key);
   if (n.kind == Kind::file || (n.kind == Kind::link && !n.toDir)) {
-    return fakeError("remove", path, kNotADirectory);
+    return fakeError("remove", path, kErrorDirectory);
   }
   if (n.kind == Kind::dir) {
-    if (!childrenOf(lk.key).empty()) return fakeError("remove", path, kNotEmpty);
+    if (!childrenOf(lk.key).empty()) return fakeError("remove", path, kErrorDirNotEmpty);
     if (n.readOnly) return fakeError("remove", path, kErrorAccessDenied);
-    if (n.heldOpen > 0) return fakeError("remove", path, kSharing);
+    if (n.heldOpen > 0) return fakeError("remove", path, kErrorSharingViolation);
   }
   nodes_.erase(lk.key);
   journal_.push_back("rmdir " + lk.key);

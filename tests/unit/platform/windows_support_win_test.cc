@@ -1,0 +1,112 @@
+#include "platform/windows_support_win.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/error_codes.h"
+#include "support/result_matchers.h"
+#include "support/scratch_dir_win.h"
+
+namespace launcher {
+namespace {
+
+using testing::ErrorIs;
+using testing::IsOk;
+using testing::ScratchDir;
+
+TEST(WidenPath, ConvertsAndUsesTheExtendedFormOnlyForLongDrivePaths) {
+  struct Case {
+    std::string in;
+    std::wstring want;
+  };
+  const std::string long248 = "C:\\" + std::string(245, 'a');
+  const std::string longUnc = "\\\\server\\share\\" + std::string(300, 'u');
+  const Case cases[] = {
+      {"", L""},
+      {"C:\\App\\lib\\a.jar", L"C:\\App\\lib\\a.jar"},
+      {"C:/App/./x", L"C:/App/./x"},  // short paths go as they are
+      {"D:\\caf\xc3\xa9\\\xe2\x82\xac\\\xf0\x9f\x98\x80", L"D:\\caf\u00e9\\\u20ac\\\U0001F600"},
+      {"C:\\" + std::string(244, 'a'), L"C:\\" + std::wstring(244, L'a')},
+      {long248, L"\\\\?\\C:\\" + std::wstring(245, L'a')},
+      {"C:/App/./" + std::string(250, 'b') + "/../c", L"\\\\?\\C:\\App\\c"},
+      {longUnc, std::wstring(longUnc.begin(), longUnc.end())},
+  };
+  for (const Case& c : cases) {
+    Result<std::wstring> wide = widenPath(c.in);
+    ASSERT_THAT(wide, IsOk()) << c.in;
+    EXPECT_TRUE(*wide == c.want) << c.in;
+  }
+}
+
+TEST(WidenPath, RefusesANulCharacterAsAnInvalidName) {
+  const std::string nul(1, '\0');
+  for (const std::string& path : {nul, "C:\\App" + nul, "C:\\App\\" + nul + "\\..", nul + "C:\\App",
+                                  "C:\\" + std::string(300, 'x') + nul}) {
+    Result<std::wstring> wide = widenPath(path);
+    EXPECT_THAT(wide, ErrorIs(systemMessage(kErrorInvalidName), kErrorInvalidName));
+    Result<std::wstring> forOp = widenPathFor("remove", path);
+    EXPECT_THAT(forOp, ErrorIs(fsError("remove", path, kErrorInvalidName).text, kErrorInvalidName));
+    ASSERT_FALSE(forOp.ok());
+    EXPECT_FALSE(isNotExist(forOp.error()));
+  }
+  EXPECT_THAT(widenPathFor("open", "C:\\App"), IsOk());
+}
+
+class FileIdentityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.dir("d");
+    dir_.dir("d\\sub");
+    dir_.file("d\\f.txt", "f");
+    dir_.file("d\\g.txt", "g");
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(FileIdentityTest, SpellingsOfOnePathShareTheIdentity) {
+  for (bool follow : {true, false}) {
+    Result<FileIdentity> file = queryFileIdentity(dir_ / "d\\f.txt", follow);
+    Result<FileIdentity> again = queryFileIdentity(dir_ / "d\\sub\\..\\f.txt", follow);
+    Result<FileIdentity> other = queryFileIdentity(dir_ / "d\\g.txt", follow);
+    Result<FileIdentity> folder = queryFileIdentity(dir_ / "d", follow);
+    Result<FileIdentity> folderAgain = queryFileIdentity(dir_ / "d\\sub\\..", follow);
+    ASSERT_THAT(file, IsOk());
+    ASSERT_THAT(again, IsOk());
+    ASSERT_THAT(other, IsOk());
+    ASSERT_THAT(folder, IsOk());
+    ASSERT_THAT(folderAgain, IsOk());
+    EXPECT_EQ(*file, *again);
+    EXPECT_NE(*file, *other);
+    EXPECT_EQ(file->volume, other->volume);
+    EXPECT_EQ(*folder, *folderAgain);
+    EXPECT_NE(*folder, *file);
+  }
+}
+
+TEST_F(FileIdentityTest, FailuresAreCreateFileErrorsForThePathAsGiven) {
+  const std::string missing = dir_ / "d\\missing.txt";
+  Result<FileIdentity> gone = queryFileIdentity(missing, true);
+  EXPECT_THAT(gone,
+              ErrorIs(fsError("CreateFile", missing, kErrorFileNotFound).text, kErrorFileNotFound));
+  const std::string noParent = dir_ / "nope\\x";
+  Result<FileIdentity> parentGone = queryFileIdentity(noParent, false);
+  EXPECT_THAT(parentGone, ErrorIs(fsError("CreateFile", noParent, kErrorPathNotFound).text,
+                                  kErrorPathNotFound));
+  const std::string cut = dir_ / "d\\f.txt" + std::string(1, '\0') + "x";
+  EXPECT_THAT(queryFileIdentity(cut, true),
+              ErrorIs(fsError("CreateFile", cut, kErrorInvalidName).text, kErrorInvalidName));
+}
+
+TEST_F(FileIdentityTest, HandleInformationOfAFolder) {
+  Result<BY_HANDLE_FILE_INFORMATION> info = queryHandleInformation(dir_ / "d", true);
+  ASSERT_THAT(info, IsOk());
+  EXPECT_NE(info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  Result<BY_HANDLE_FILE_INFORMATION> file = queryHandleInformation(dir_ / "d\\f.txt", false);
+  ASSERT_THAT(file, IsOk());
+  EXPECT_EQ(file->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(file->nFileSizeLow, 1u);
+}
+
+}  // namespace
+}  // namespace launcher
