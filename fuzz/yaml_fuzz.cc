@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/readconf.h"
-#include "config/yaml/event.h"
+#include "config/yaml/parser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "config/readconf.h"
 #include "config/yaml/compose.h"
-#include "config/yaml/event.h"
+#include "config/yaml/parser.h"
 
 namespace {
 

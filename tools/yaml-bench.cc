@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/yaml/event.h"
+#include "config/yaml/parser.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "config/yaml/event.h"
 #include "config/yaml/event_format.h"
+#include "config/yaml/parser.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

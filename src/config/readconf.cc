@@ -5,7 +5,7 @@
 #include "config/decode.h"
 #include "config/quote.h"
 #include "config/yaml/compose.h"
-#include "config/yaml/event.h"
+#include "config/yaml/parser.h"
 #include "platform/file_read.h"
 
 namespace launcher {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/yaml/event.h"
 #include "config/yaml/event_format.h"
+#include "config/yaml/parser.h"
 
 namespace launcher::yaml {
 

@@ -2,11 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
-#include <string_view>
-
-#include "platform/error.h"
 
 namespace launcher::yaml {
 
@@ -42,25 +38,6 @@ struct Event {
   ScalarStyle style = ScalarStyle::Plain;
   bool implicit = false;  // DocumentStart without "---"; DocumentEnd without "..."
   bool flow = false;      // collection written in flow style
-};
-
-// Pulls events from the whole input text (raw bytes: BOM detection and
-// decoding happen inside). After StreamEnd it keeps returning StreamEnd.
-// On a syntax problem it returns an error whose text is complete, e.g.
-// "yaml: line 3: did not find expected key", and every later call returns the
-// same error.
-class Parser {
- public:
-  explicit Parser(std::string_view input);
-  ~Parser();
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
-
-  Result<Event> next();
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace launcher::yaml

@@ -1,13 +1,14 @@
 // The parser: an explicit state machine over the token stream. Nesting is
 // kept on explicit stacks (states and collection start marks), never on the
 // call stack, so deep documents cost heap memory only.
+#include "config/yaml/parser.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "config/yaml/event.h"
 #include "config/yaml/scanner.h"
 #include "config/yaml/syntax_error.h"
 
