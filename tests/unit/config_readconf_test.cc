@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/decode.h"
+#include "config/fill_record.h"
 #include "config/quote.h"
 
 namespace launcher {

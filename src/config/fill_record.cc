@@ -1,4 +1,4 @@
-#include "config/decode.h"
+#include "config/fill_record.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,9 +106,9 @@ constexpr std::string_view kMergeError =
 // Reads the tree into the record. Nothing here recurses: mappings that fill
 // a record (the root, the sections and every mapping merged into them) are
 // worked through on an explicit stack; all other values are read in place.
-class Decoder {
+class RecordFiller {
  public:
-  Decoder(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {}
+  RecordFiller(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {}
 
   Status run() {
     if (!t_.hasDocument) return Status::success();
@@ -481,8 +481,8 @@ class Decoder {
 
 }  // namespace
 
-Status decodeAppConf(const yaml::NodeTree& tree, AppConf& conf) {
-  return Decoder(tree, conf).run();
+Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf) {
+  return RecordFiller(tree, conf).run();
 }
 
 }  // namespace launcher

@@ -20,7 +20,7 @@ namespace launcher {
 // text, `bool` for a flag, `[]string` for a list of texts, `UpdateSection`
 // and `TavoApplicationSection` for the two sections and `AppConf` for the
 // root.
-Status decodeAppConf(const yaml::NodeTree& tree, AppConf& conf);
+Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf);
 
 // How many value-error lines, and about how many bytes of them, are listed
 // at most; the rest are counted in one last line "(<n> more errors not
