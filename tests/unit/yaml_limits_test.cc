@@ -85,7 +85,7 @@ TEST(YamlLimits, ReadingPastTheFirstDocument) {
 
 TEST(YamlLimits, LargeInput) {
   // About 3 MB of block mapping entries with nested flow sequences; the
-  // figures of the reader's speed come from tools/yaml-bench.
+  // figures of the reader's speed come from tools/yaml_bench.
   std::string input;
   const std::size_t entries = 40000;
   const std::string text(60, 't');

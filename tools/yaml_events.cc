@@ -12,12 +12,12 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: yaml-events FILE\n");
+    std::fprintf(stderr, "usage: yaml_events FILE\n");
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "yaml-events: cannot open %s\n", argv[1]);
+    std::fprintf(stderr, "yaml_events: cannot open %s\n", argv[1]);
     return 2;
   }
   std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
