@@ -1,6 +1,6 @@
 // Benchmark of the update roll on real files: stages an update of 2,000
 // files (1 KiB to 4 MiB, 200 MiB in all), then times the roll-in through
-// CopyDir against the simplest copy loop with the same per-file flush, and
+// copyTree against the simplest copy loop with the same per-file flush, and
 // the removal against a simple delete loop, in the same run. Prints the
 // times, their ratios and the process's peak memory.
 //
@@ -18,7 +18,7 @@
 
 #include "platform/fs_win.h"
 #include "platform/winerror_win.h"
-#include "update/copy_dir.h"
+#include "update/copy_tree.h"
 #include "update/remove_tree.h"
 
 namespace {
@@ -198,11 +198,11 @@ int main(int argc, char** argv) {
 
   std::vector<double> copyTimes, baseCopyTimes, removeTimes, baseRemoveTimes;
   for (int round = 0; round < kRounds; ++round) {
-    std::string viaCopyDir = root + "\\base-a" + std::to_string(round);
+    std::string viaCopyTree = root + "\\base-a" + std::to_string(round);
     std::string viaLoop = root + "\\base-b" + std::to_string(round);
     auto copyDir = [&] {
-      launcher::Status s = launcher::CopyDir(fs, update, viaCopyDir);
-      if (!s) fail("CopyDir: " + s.error().text);
+      launcher::Status s = launcher::copyTree(fs, update, viaCopyTree);
+      if (!s) fail("copyTree: " + s.error().text);
     };
     auto loop = [&] { simpleCopy(update, viaLoop); };
     // Alternate which goes first so that neither always meets a warmer cache.
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
       baseCopyTimes.push_back(seconds(loop));
     }
     auto remove = [&] {
-      launcher::Status s = launcher::removeTree(fs, viaCopyDir);
+      launcher::Status s = launcher::removeTree(fs, viaCopyTree);
       if (!s) fail("removeTree: " + s.error().text);
     };
     auto simple = [&] { simpleDelete(viaLoop); };
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
   double c = median(copyTimes), bc = median(baseCopyTimes);
   double r = median(removeTimes), br = median(baseRemoveTimes);
   std::printf(
-      "roll-in: CopyDir %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= 1.1)\n",
+      "roll-in: copyTree %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= 1.1)\n",
       c, bc, median(copyRatios));
   std::printf(
       "removal: removeTree %.3f s, simple loop %.3f s (medians); median ratio %.3f (target <= "

@@ -1,4 +1,4 @@
-#include "update/copy_dir.h"
+#include "update/copy_tree.h"
 
 #include <algorithm>
 #include <memory>
@@ -146,7 +146,7 @@ Status copyContents(FileSystem& fs, FileHandle in, FileHandle out, std::string_v
 
 }  // namespace
 
-Status CopyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
+Status copyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
   Result<FileHandle> in = fs.openRead(src);
   if (!in) return in.takeError();
   Result<FileHandle> out = fs.createAlways(dst);
@@ -161,7 +161,7 @@ Status CopyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
   return result;
 }
 
-Status CopyDir(FileSystem& fs, std::string_view src, std::string_view dst) {
+Status copyTree(FileSystem& fs, std::string_view src, std::string_view dst) {
   Walk walk;
   walk.src = cleanWindowsPath(src);
   walk.dst = cleanWindowsPath(dst);
@@ -180,7 +180,7 @@ Status CopyDir(FileSystem& fs, std::string_view src, std::string_view dst) {
     // `level` may move once enterFolder adds a level.
     Status done = entry.kind == EntryKind::folder
                       ? enterFolder(fs, std::move(srcPath), std::move(dstPath), walk)
-                      : CopyFile(fs, srcPath, dstPath);
+                      : copyFile(fs, srcPath, dstPath);
     if (!done) return done;
   }
   return Status::success();

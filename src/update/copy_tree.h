@@ -15,11 +15,11 @@ namespace launcher {
 // destination has stays. The first error ends the copy; nothing already
 // copied is undone. A destination that is the source folder itself or lies
 // inside it is refused before anything is written.
-Status CopyDir(FileSystem& fs, std::string_view src, std::string_view dst);
+Status copyTree(FileSystem& fs, std::string_view src, std::string_view dst);
 
 // Copies the regular file `src` to `dst` (created or truncated), flushes it
 // to stable storage and gives it the read-only state of `src`. `dst` is
 // closed first and its close error replaces any other result.
-Status CopyFile(FileSystem& fs, std::string_view src, std::string_view dst);
+Status copyFile(FileSystem& fs, std::string_view src, std::string_view dst);
 
 }  // namespace launcher

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "platform/winpath.h"
-#include "update/copy_dir.h"
+#include "update/copy_tree.h"
 #include "update/remove_tree.h"
 #include "update/update_roll.h"
 
@@ -18,7 +18,7 @@ PhaseOutcome runUpdateRoll(const AppConf& conf, const LineWriter& out, FileSyste
   // Any other failure of the query is met again, and reported, by the copy.
 
   out("update dir at path " + updateDir + "\n");
-  Status copied = CopyDir(fs, updateDir, conf.BaseDir);
+  Status copied = copyTree(fs, updateDir, conf.BaseDir);
   if (!copied) {
     out("update roll error " + copied.error().text + "\n");
     return PhaseOutcome::endWith(-1);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/fake_fs.h"
-#include "update/copy_dir.h"
+#include "update/copy_tree.h"
 
 namespace launcher {
 namespace {
@@ -21,14 +21,14 @@ std::vector<std::string> creates(const FakeFs& fs) {
   return out;
 }
 
-TEST(CopyDir, EmptySourceMakesDestinationWithParents) {
+TEST(CopyTree, EmptySourceMakesDestinationWithParents) {
   FakeFs fs;
   fs.addDir("C:\\src");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\a\\b\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\a\\b\\dst"));
   EXPECT_EQ(fs.tree("C:\\a"), (Tree{{"b", "dir"}, {"b\\dst", "dir"}}));
 }
 
-TEST(CopyDir, MergesOverExistingTree) {
+TEST(CopyTree, MergesOverExistingTree) {
   FakeFs fs;
   fs.addFile("C:\\src\\app.jar", "new app");
   fs.addFile("C:\\src\\lib\\a.jar", "A2");
@@ -39,7 +39,7 @@ TEST(CopyDir, MergesOverExistingTree) {
   fs.addFile("C:\\dst\\lib\\a.jar", "A1");
   fs.addFile("C:\\dst\\lib\\local.jar", "L");
   fs.addFile("C:\\dst\\short.txt", "abcdefghijklmnop");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{
                                     {"app.jar", "file:new app"},
                                     {"keep.txt", "file:mine"},
@@ -52,33 +52,33 @@ TEST(CopyDir, MergesOverExistingTree) {
   EXPECT_EQ(fs.openCount(), 0u);
 }
 
-TEST(CopyDir, LargeFilesArriveWhole) {
+TEST(CopyTree, LargeFilesArriveWhole) {
   FakeFs fs;
   std::string big;
   for (int i = 0; i < 200000; ++i) big.push_back(static_cast<char>('a' + i % 23));
   fs.addFile("C:\\src\\big.bin", big);
   fs.addFile("C:\\src\\exact.bin", std::string(32 * 1024, 'x'));
   fs.addFile("C:\\src\\empty.bin", "");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.fileData("C:\\dst\\big.bin"), big);
   EXPECT_EQ(fs.fileData("C:\\dst\\exact.bin"), std::string(32 * 1024, 'x'));
   EXPECT_EQ(fs.fileData("C:\\dst\\empty.bin"), "");
 }
 
-TEST(CopyDir, EntriesInByteOrderOfNames) {
+TEST(CopyTree, EntriesInByteOrderOfNames) {
   FakeFs fs;
   for (const char* name : {"beta", "Alpha", "_x", "\xc3\xa9t\xc3\xa9", "zeta", "Zulu", "10", "9"}) {
     fs.addFile(std::string("C:\\src\\") + name, name);
   }
   fs.addFile("C:\\src\\dir\\inner", "i");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(creates(fs), (std::vector<std::string>{"C:\\dst\\10", "C:\\dst\\9", "C:\\dst\\Alpha",
                                                    "C:\\dst\\Zulu", "C:\\dst\\_x", "C:\\dst\\beta",
                                                    "C:\\dst\\dir\\inner", "C:\\dst\\zeta",
                                                    "C:\\dst\\\xc3\xa9t\xc3\xa9"}));
 }
 
-TEST(CopyDir, LinksAreSkippedUntouched) {
+TEST(CopyTree, LinksAreSkippedUntouched) {
   FakeFs fs;
   fs.addFile("C:\\elsewhere\\target.txt", "T");
   fs.addFile("C:\\elsewhere\\dir\\inside.txt", "I");
@@ -88,7 +88,7 @@ TEST(CopyDir, LinksAreSkippedUntouched) {
   fs.addLink("C:\\src\\filejunction", "C:\\elsewhere\\target.txt", false, kReparseTagMountPoint);
   fs.addFile("C:\\src\\plain.txt", "P");
   fs.addFile("C:\\dst\\dirlink", "existing file of the same name");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{
                                     {"dirlink", "file:existing file of the same name"},
                                     {"plain.txt", "file:P"},
@@ -97,54 +97,56 @@ TEST(CopyDir, LinksAreSkippedUntouched) {
             (Tree{{"dir", "dir"}, {"dir\\inside.txt", "file:I"}, {"target.txt", "file:T"}}));
 }
 
-TEST(CopyDir, OtherReparsePointsCountAsWhatTheirAttributesSay) {
+TEST(CopyTree, OtherReparsePointsCountAsWhatTheirAttributesSay) {
   FakeFs fs;
   fs.addOtherReparse("C:\\src\\dedup.bin", false, 0x80000013u, "D");
   fs.addOtherReparse("C:\\src\\cloud", true, 0x9000001Au);
   fs.addFile("C:\\src\\cloud\\f", "F");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.tree("C:\\dst"),
             (Tree{{"cloud", "dir"}, {"cloud\\f", "file:F"}, {"dedup.bin", "file:D"}}));
 }
 
-TEST(CopyDir, TopLevelLinkToFolderIsFollowed) {
+TEST(CopyTree, TopLevelLinkToFolderIsFollowed) {
   FakeFs fs;
   fs.addFile("C:\\real\\a", "A");
   fs.addLink("C:\\src", "C:\\real", true);
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{{"a", "file:A"}}));
 }
 
-TEST(CopyDir, ReadOnlyStateTravelsAndBlocksTheNextCopy) {
+TEST(CopyTree, ReadOnlyStateTravelsAndBlocksTheNextCopy) {
   FakeFs fs;
   fs.addFile("C:\\src\\a.txt", "A");
   fs.addFile("C:\\src\\b.txt", "B", /*readOnly=*/true);
   fs.addFile("C:\\src\\c.txt", "C");
   fs.addFile("C:\\dst\\a.txt", "old", /*readOnly=*/true);
   // A writable file replaces... nothing: the read-only destination refuses.
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "open C:\\dst\\a.txt: Access is denied.");
+  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
+            "open C:\\dst\\a.txt: Access is denied.");
   EXPECT_EQ(fs.fileData("C:\\dst\\a.txt"), "old");
   EXPECT_FALSE(fs.exists("C:\\dst\\b.txt"));
 
   ASSERT_TRUE(fs.setReadOnly("C:\\dst\\a.txt", false));
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_EQ(fs.tree("C:\\dst"),
             (Tree{{"a.txt", "file:A"}, {"b.txt", "ro-file:B"}, {"c.txt", "file:C"}}));
 
   // The read-only copy refuses the same update again, and the copy stops.
   fs.addFile("C:\\src\\c.txt", "C2");
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), "open C:\\dst\\b.txt: Access is denied.");
+  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
+            "open C:\\dst\\b.txt: Access is denied.");
   EXPECT_EQ(fs.fileData("C:\\dst\\c.txt"), "C");
 }
 
-TEST(CopyDir, WritableSourceClearsReadOnlyOfNothingElse) {
+TEST(CopyTree, WritableSourceClearsReadOnlyOfNothingElse) {
   FakeFs fs;
   fs.addFile("C:\\src\\a.txt", "A");
-  ASSERT_TRUE(CopyDir(fs, "C:\\src", "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
   EXPECT_FALSE(fs.readOnly("C:\\dst\\a.txt"));
 }
 
-TEST(CopyDir, DestinationShapesThatRefuse) {
+TEST(CopyTree, DestinationShapesThatRefuse) {
   struct Case {
     const char* name;
     void (*setUp)(FakeFs&);
@@ -189,7 +191,7 @@ TEST(CopyDir, DestinationShapesThatRefuse) {
     c.setUp(fs);
     auto before = fs.tree("C:\\");
     bool dstExisted = fs.exists(c.dst);
-    EXPECT_EQ(errorText(CopyDir(fs, c.src, c.dst)), c.want) << c.name;
+    EXPECT_EQ(errorText(copyTree(fs, c.src, c.dst)), c.want) << c.name;
     EXPECT_EQ(fs.openCount(), 0u) << c.name;
     if (!dstExisted && std::string(c.want).rfind("mkdir", 0) != 0) {
       EXPECT_EQ(fs.tree("C:\\"), before) << c.name << ": nothing may be created";
@@ -197,26 +199,26 @@ TEST(CopyDir, DestinationShapesThatRefuse) {
   }
 }
 
-TEST(CopyDir, PathsAreCleanedAndErrorsCarryTheCleanForm) {
+TEST(CopyTree, PathsAreCleanedAndErrorsCarryTheCleanForm) {
   FakeFs fs;
   fs.addFile("C:\\App\\update\\lib\\a.jar", "A");
   fs.addDir("C:\\App\\lib\\a.jar");
-  EXPECT_EQ(errorText(CopyDir(fs, "C:/App//update/", "C:/App/./")),
+  EXPECT_EQ(errorText(copyTree(fs, "C:/App//update/", "C:/App/./")),
             "open C:\\App\\lib\\a.jar: is a directory");
 }
 
-TEST(CopyDir, UpdateFolderInsideItsDestination) {
+TEST(CopyTree, UpdateFolderInsideItsDestination) {
   FakeFs fs;
   fs.addFile("C:\\App\\update\\app.jar", "new");
   fs.addFile("C:\\App\\update\\update\\nested", "n");
   fs.addFile("C:\\App\\app.jar", "old");
-  ASSERT_TRUE(CopyDir(fs, "C:\\App/update", "C:\\App"));
+  ASSERT_TRUE(copyTree(fs, "C:\\App/update", "C:\\App"));
   EXPECT_EQ(fs.fileData("C:\\App\\app.jar"), "new");
   EXPECT_EQ(fs.fileData("C:\\App\\update\\nested"), "n");
   EXPECT_EQ(fs.fileData("C:\\App\\update\\update\\nested"), "n");
 }
 
-TEST(CopyDir, RefusesToCopyAFolderIntoItself) {
+TEST(CopyTree, RefusesToCopyAFolderIntoItself) {
   struct Case {
     const char* name;
     void (*setUp)(FakeFs&);
@@ -244,7 +246,7 @@ TEST(CopyDir, RefusesToCopyAFolderIntoItself) {
     fs.addFile("C:\\src\\a.txt", "precious");
     fs.addFile("C:\\src\\sub\\b.txt", "also precious");
     c.setUp(fs);
-    EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", c.dst)), c.want) << c.name;
+    EXPECT_EQ(errorText(copyTree(fs, "C:\\src", c.dst)), c.want) << c.name;
     EXPECT_EQ(fs.fileData("C:\\src\\a.txt"), "precious") << c.name;
     EXPECT_EQ(fs.fileData("C:\\src\\sub\\b.txt"), "also precious") << c.name;
   }
@@ -260,7 +262,7 @@ class NoIdentityFs : public FaultFs {
   }
 };
 
-TEST(CopyDir, RefusesToCopyIntoItselfWithoutFileIdentities) {
+TEST(CopyTree, RefusesToCopyIntoItselfWithoutFileIdentities) {
   struct Case {
     const char* dst;
     const char* want;
@@ -281,7 +283,7 @@ TEST(CopyDir, RefusesToCopyIntoItselfWithoutFileIdentities) {
     NoIdentityFs fs(base);
     fs.stopBefore(5000);  // a copy into itself would otherwise never end
     Status s;
-    EXPECT_NO_THROW(s = CopyDir(fs, "C:\\src", c.dst)) << c.dst;
+    EXPECT_NO_THROW(s = copyTree(fs, "C:\\src", c.dst)) << c.dst;
     EXPECT_EQ(errorText(s), c.want) << c.dst;
     EXPECT_EQ(base.fileData("C:\\src\\a.txt"), "precious") << c.dst;
     EXPECT_EQ(base.fileData("C:\\src\\sub\\b.txt"), "also precious") << c.dst;
@@ -292,7 +294,7 @@ TEST(CopyDir, RefusesToCopyIntoItselfWithoutFileIdentities) {
 }
 
 // A failure of one operation at one file, and what the copy leaves behind.
-TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
+TEST(CopyTree, FailuresEndTheCopyWithTheOperationsError) {
   struct Case {
     const char* name;
     Op op;
@@ -337,7 +339,7 @@ TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
     base.addFile("C:\\dst\\b.bin", "old b");
     FaultFs fs(base);
     fs.failOn(c.op, c.path, c.code, c.skip, c.word);
-    EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")), c.want) << c.name;
+    EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")), c.want) << c.name;
     EXPECT_EQ(base.openCount(), 0u) << c.name << ": every file closed";
     std::optional<std::string> b = base.fileData("C:\\dst\\b.bin");
     std::string wantB = c.bData;
@@ -351,20 +353,20 @@ TEST(CopyDir, FailuresEndTheCopyWithTheOperationsError) {
   }
 }
 
-TEST(CopyFile, ReadOnlyStateFailure) {
+TEST(FileCopy, ReadOnlyStateFailure) {
   FakeFs base;
   base.addFile("C:\\src\\ro.txt", "R", /*readOnly=*/true);
   base.addFile("C:\\src\\z.txt", "Z");
   FaultFs fs(base);
   fs.failOn(Op::setReadOnly, "C:\\dst\\ro.txt", 5);
-  EXPECT_EQ(errorText(CopyDir(fs, "C:\\src", "C:\\dst")),
+  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
             "chmod C:\\dst\\ro.txt: Access is denied.");
   EXPECT_EQ(base.fileData("C:\\dst\\ro.txt"), "R");
   EXPECT_FALSE(base.exists("C:\\dst\\z.txt"));
   EXPECT_EQ(base.openCount(), 0u);
 }
 
-TEST(CopyFile, ClosingRule) {
+TEST(FileCopy, ClosingRule) {
   FakeFs base;
   base.addFile("C:\\s", "data");
   {
@@ -373,7 +375,7 @@ TEST(CopyFile, ClosingRule) {
     fs.failOn(Op::flush, "C:\\d", 112);
     fs.failOn(Op::close, "C:\\d", 6);
     fs.startLog();
-    EXPECT_EQ(errorText(CopyFile(fs, "C:\\s", "C:\\d")), "close C:\\d: The handle is invalid.");
+    EXPECT_EQ(errorText(copyFile(fs, "C:\\s", "C:\\d")), "close C:\\d: The handle is invalid.");
     std::vector<std::string> closes;
     for (const std::string& call : fs.log()) {
       if (call.rfind("close ", 0) == 0) closes.push_back(call);
@@ -384,7 +386,7 @@ TEST(CopyFile, ClosingRule) {
     // The source's close error is ignored.
     FaultFs fs(base);
     fs.failOn(Op::close, "C:\\s", 6);
-    EXPECT_TRUE(CopyFile(fs, "C:\\s", "C:\\d"));
+    EXPECT_TRUE(copyFile(fs, "C:\\s", "C:\\d"));
     EXPECT_EQ(base.fileData("C:\\d"), "data");
   }
   {
@@ -393,26 +395,26 @@ TEST(CopyFile, ClosingRule) {
     FaultFs fs(base);
     fs.failOn(Op::createAlways, "C:\\d", 5);
     fs.startLog();
-    EXPECT_EQ(errorText(CopyFile(fs, "C:\\s", "C:\\d")), "open C:\\d: Access is denied.");
+    EXPECT_EQ(errorText(copyFile(fs, "C:\\s", "C:\\d")), "open C:\\d: Access is denied.");
     EXPECT_EQ(fs.log().back(), "close C:\\s");
     EXPECT_EQ(base.openCount(), 0u);
   }
   {
     FaultFs fs(base);
     fs.startLog();
-    EXPECT_EQ(errorText(CopyFile(fs, "C:\\missing", "C:\\d")),
+    EXPECT_EQ(errorText(copyFile(fs, "C:\\missing", "C:\\d")),
               "open C:\\missing: The system cannot find the file specified.");
     EXPECT_EQ(fs.log(), (std::vector<std::string>{"openRead C:\\missing"}));
   }
 }
 
-TEST(CopyDir, DeepTreeNeedsNoDeepStack) {
+TEST(CopyTree, DeepTreeNeedsNoDeepStack) {
   FakeFs fs;
   std::string src = "C:\\src";
   std::string path = src;
   for (int i = 0; i < 1000; ++i) path += "\\d";
   fs.addFile(path + "\\leaf", "L");
-  ASSERT_TRUE(CopyDir(fs, src, "C:\\dst"));
+  ASSERT_TRUE(copyTree(fs, src, "C:\\dst"));
   EXPECT_EQ(fs.fileData("C:\\dst" + path.substr(src.size()) + "\\leaf"), "L");
 }
 

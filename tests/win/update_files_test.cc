@@ -10,7 +10,7 @@
 #include "platform/fs_win.h"
 #include "platform/winerror_win.h"
 #include "support/scratch_dir_win.h"
-#include "update/copy_dir.h"
+#include "update/copy_tree.h"
 #include "update/remove_tree.h"
 #include "update/update_roll.h"
 
@@ -104,31 +104,31 @@ TEST_F(UpdateFiles, NamesAreCopiedInByteOrder) {
   std::string src = dir_ / "src";
   std::string dst = dir_ / "dst";
   for (const char* expected : {"Alpha", "_x", "beta"}) {
-    Status s = CopyDir(fs_, src, dst);
+    Status s = copyTree(fs_, src, dst);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().text, "open " + dst + "\\" + expected + ": is a directory");
     ASSERT_TRUE(RemoveDirectoryW(widen(dst + "\\" + expected).c_str()));
   }
-  EXPECT_TRUE(CopyDir(fs_, src, dst));
+  EXPECT_TRUE(copyTree(fs_, src, dst));
   EXPECT_EQ(read("dst\\_x"), "_x");
 }
 
 TEST_F(UpdateFiles, FolderOverFileAndMissingParents) {
   put("src\\x\\in.txt", "in");
   put("dst\\x", "a file");
-  expectError(CopyDir(fs_, dir_ / "src", dir_ / "dst"), "mkdir " + (dir_ / "dst\\x") + ": ", 3);
+  expectError(copyTree(fs_, dir_ / "src", dir_ / "dst"), "mkdir " + (dir_ / "dst\\x") + ": ", 3);
   EXPECT_EQ(read("dst\\x"), "a file");
 
   put("blocker", "file");
-  expectError(CopyDir(fs_, dir_ / "src", dir_ / "blocker\\a\\b"),
+  expectError(copyTree(fs_, dir_ / "src", dir_ / "blocker\\a\\b"),
               "mkdir " + (dir_ / "blocker") + ": ", 3);
-  ASSERT_TRUE(CopyDir(fs_, dir_ / "src", dir_ / "made\\with\\parents"));
+  ASSERT_TRUE(copyTree(fs_, dir_ / "src", dir_ / "made\\with\\parents"));
   EXPECT_EQ(read("made\\with\\parents\\x\\in.txt"), "in");
 }
 
 TEST_F(UpdateFiles, SourceThatIsNotAFolder) {
   put("file", "f");
-  Status s = CopyDir(fs_, dir_ / "file", dir_ / "dst");
+  Status s = copyTree(fs_, dir_ / "file", dir_ / "dst");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().text, "source is not a directory");
   EXPECT_FALSE(exists("dst"));
@@ -138,7 +138,7 @@ TEST_F(UpdateFiles, SourceThatIsNotAFolder) {
   for (char& c : slashed) {
     if (c == '\\') c = '/';
   }
-  expectError(CopyDir(fs_, slashed + "//missing/", dir_ / "dst"),
+  expectError(copyTree(fs_, slashed + "//missing/", dir_ / "dst"),
               "CreateFile " + (dir_ / "missing") + ": ", 2);
   EXPECT_FALSE(exists("dst"));
 }
@@ -151,7 +151,7 @@ TEST_F(UpdateFiles, FileHeldOpenWithoutWriteSharingStopsTheCopy) {
   HANDLE held = CreateFileW(widen(dir_ / "App\\b.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  Status s = CopyDir(fs_, dir_ / "App\\update", dir_ / "App");
+  Status s = copyTree(fs_, dir_ / "App\\update", dir_ / "App");
   PhaseOutcome outcome;
   std::vector<std::string> lines = roll(dir_ / "App", true, &outcome);
   CloseHandle(held);
@@ -276,7 +276,7 @@ TEST_F(UpdateFiles, TreesBeyondTheClassicPathLimit) {
   while ((dir_ / rel).size() < 400) rel += "\\" + std::string(40, 'd');
   put(rel + "\\leaf.txt", "deep");
   std::string dstRel = "dst" + rel.substr(3);
-  ASSERT_TRUE(CopyDir(fs_, dir_ / "src", dir_ / "dst"));
+  ASSERT_TRUE(copyTree(fs_, dir_ / "src", dir_ / "dst"));
   EXPECT_EQ(read(dstRel + "\\leaf.txt"), "deep");
   ASSERT_TRUE(removeTree(fs_, dir_ / "src"));
   EXPECT_FALSE(exists("src"));
@@ -286,10 +286,10 @@ TEST_F(UpdateFiles, CopyOntoItselfIsRefusedBeforeAnyFileIsTouched) {
   put("src\\a.txt", "precious");
   put("src\\sub\\b.txt", "also precious");
   std::string src = dir_ / "src";
-  Status same = CopyDir(fs_, src, src + "\\.\\");
+  Status same = copyTree(fs_, src, src + "\\.\\");
   ASSERT_FALSE(same.ok());
   EXPECT_EQ(same.error().text, "copy " + src + " " + src + ": destination is the source folder");
-  Status inside = CopyDir(fs_, src, src + "\\sub\\inner");
+  Status inside = copyTree(fs_, src, src + "\\sub\\inner");
   ASSERT_FALSE(inside.ok());
   EXPECT_EQ(inside.error().text,
             "copy " + src + " " + src + "\\sub\\inner: destination is inside the source folder");
