@@ -1,6 +1,9 @@
 // Test helpers for the YAML event stream.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +44,29 @@ inline std::string firstDocumentError(std::string_view input) {
     if (!event) return event.error().text;
     if (event->type == EventType::DocumentEnd || event->type == EventType::StreamEnd) return "";
   }
+}
+
+// An input and the events it gives, without the stream's +STR/-STR lines.
+struct EventCase {
+  const char* name;
+  std::string input;
+  std::string events;
+};
+
+inline void expectEvents(std::span<const EventCase> cases) {
+  for (const EventCase& c : cases) {
+    EXPECT_EQ(dumpEvents(c.input), "+STR\n" + c.events + "-STR\n") << c.name;
+  }
+}
+
+// An input and the error text of its whole stream.
+struct ErrorCase {
+  std::string input;
+  std::string error;
+};
+
+inline void expectErrors(std::span<const ErrorCase> cases) {
+  for (const ErrorCase& c : cases) EXPECT_EQ(firstError(c.input), c.error) << "input: " << c.input;
 }
 
 }  // namespace launcher::yaml

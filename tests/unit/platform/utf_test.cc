@@ -82,9 +82,9 @@ TEST(Utf8Codec, ProblemsAndTheirLength) {
   };
   for (const Case& c : cases) {
     const Utf8Decoded d = decodeUtf8(c.bytes, 0);
-    EXPECT_EQ(d.problem, c.problem) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(d.length, c.length) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(d.cp, 0u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.problem, c.problem) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.length, c.length) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.cp, 0u) << ::testing::PrintToString(c.bytes);
   }
 }
 

@@ -1,12 +1,18 @@
 #include "config/yaml/compose.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/result_matchers.h"
+
 namespace launcher::yaml {
 namespace {
+
+using testing::ErrorIs;
+using testing::IsOk;
 
 // Hand-made event streams: each event is a letter and its text.
 //   S value   scalar (plain)       A name   alias
@@ -77,7 +83,7 @@ struct Feed {
   }
 };
 
-TEST(ConfigCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
+TEST(YamlCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
   Feed f({{'^', ""},
           {'(', ""},
           {'{', ""},
@@ -97,7 +103,7 @@ TEST(ConfigCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
           {')', ""},
           {'$', ""}});
   auto t = f.compose();
-  ASSERT_TRUE(t.ok()) << t.error().text;
+  ASSERT_THAT(t, IsOk());
   EXPECT_EQ(f.pulled, 13u);
   ASSERT_TRUE(t->hasDocument);
   const Node& root = t->at(t->root);
@@ -115,14 +121,14 @@ TEST(ConfigCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
   EXPECT_EQ(t->at(kids[3]).count, 0u);
 }
 
-TEST(ConfigCompose, StreamWithoutDocument) {
+TEST(YamlCompose, StreamWithoutDocument) {
   Feed f({{'^', ""}, {'$', ""}});
   auto t = f.compose();
-  ASSERT_TRUE(t.ok());
+  ASSERT_THAT(t, IsOk());
   EXPECT_FALSE(t->hasDocument);
 }
 
-TEST(ConfigCompose, AliasRefersToMostRecentAnchor) {
+TEST(YamlCompose, AliasRefersToMostRecentAnchor) {
   Feed f({{'^', ""},
           {'(', ""},
           {'[', ""},
@@ -135,7 +141,7 @@ TEST(ConfigCompose, AliasRefersToMostRecentAnchor) {
           {']', ""},
           {')', ""}});
   auto t = f.compose();
-  ASSERT_TRUE(t.ok()) << t.error().text;
+  ASSERT_THAT(t, IsOk());
   auto kids = t->childrenOf(t->at(t->root));
   ASSERT_EQ(kids.size(), 4u);
   EXPECT_EQ(t->at(kids[1]).kind, NodeKind::Alias);
@@ -144,15 +150,15 @@ TEST(ConfigCompose, AliasRefersToMostRecentAnchor) {
   EXPECT_EQ(t->resolved(kids[3]).value, "two");
 }
 
-TEST(ConfigCompose, AliasInsideItsOwnNodeIsKept) {
+TEST(YamlCompose, AliasInsideItsOwnNodeIsKept) {
   Feed f({{'^', ""}, {'(', ""}, {'&', "a"}, {'[', ""}, {'A', "a"}, {']', ""}, {')', ""}});
   auto t = f.compose();
-  ASSERT_TRUE(t.ok()) << t.error().text;
+  ASSERT_THAT(t, IsOk());
   EXPECT_EQ(t->childrenOf(t->at(t->root)).size(), 1u);
   EXPECT_EQ(t->at(t->childrenOf(t->at(t->root))[0]).first, t->root);
 }
 
-TEST(ConfigCompose, UnknownAnchorEndsComposing) {
+TEST(YamlCompose, UnknownAnchorEndsComposing) {
   Feed f({{'^', ""},
           {'(', ""},
           {'[', ""},
@@ -162,22 +168,20 @@ TEST(ConfigCompose, UnknownAnchorEndsComposing) {
           {']', ""},
           {')', ""}});
   auto t = f.compose();
-  ASSERT_FALSE(t.ok());
-  EXPECT_EQ(t.error().text, "yaml: unknown anchor 'later' referenced");
+  EXPECT_THAT(t, ErrorIs("yaml: unknown anchor 'later' referenced"));
   EXPECT_EQ(f.pulled, 4u);
 }
 
-TEST(ConfigCompose, ParserErrorPassesUnchanged) {
+TEST(YamlCompose, ParserErrorPassesUnchanged) {
   std::size_t calls = 0;
   auto t = composeFirstDocument([&]() -> Result<Event> {
     if (calls++ == 0) return Event{};
     return Error("yaml: line 3: did not find expected key");
   });
-  ASSERT_FALSE(t.ok());
-  EXPECT_EQ(t.error().text, "yaml: line 3: did not find expected key");
+  EXPECT_THAT(t, ErrorIs("yaml: line 3: did not find expected key"));
 }
 
-TEST(ConfigCompose, TagsInShortForm) {
+TEST(YamlCompose, TagsInShortForm) {
   Feed f({{'^', ""},
           {'(', ""},
           {'[', ""},
@@ -191,7 +195,7 @@ TEST(ConfigCompose, TagsInShortForm) {
           {']', ""},
           {')', ""}});
   auto t = f.compose();
-  ASSERT_TRUE(t.ok());
+  ASSERT_THAT(t, IsOk());
   auto kids = t->childrenOf(t->at(t->root));
   EXPECT_EQ(t->tagOf(t->at(kids[0])), "!!str");
   EXPECT_EQ(t->tagOf(t->at(kids[1])), "");  // the non-specific tag counts as none
@@ -200,7 +204,7 @@ TEST(ConfigCompose, TagsInShortForm) {
   EXPECT_EQ(shortTag("tag:example.com,2000:x"), "tag:example.com,2000:x");
 }
 
-TEST(ConfigCompose, DeepNestingIsFlat) {
+TEST(YamlCompose, DeepNestingIsFlat) {
   constexpr int kDepth = 30000;
   std::vector<std::pair<char, std::string>> script{{'^', ""}, {'(', ""}};
   // Sequences and single-key mappings alternate, a scalar at the bottom.
@@ -213,7 +217,7 @@ TEST(ConfigCompose, DeepNestingIsFlat) {
   script.push_back({')', ""});
   Feed f(std::move(script));
   auto t = f.compose();
-  ASSERT_TRUE(t.ok()) << t.error().text;
+  ASSERT_THAT(t, IsOk());
   EXPECT_EQ(t->nodes.size(), std::size_t(kDepth + kDepth / 2 + 1));
   std::uint32_t n = t->root;
   for (int i = 0; i < kDepth; ++i) {

@@ -7,7 +7,7 @@
 namespace launcher::yaml {
 namespace {
 
-TEST(ConfigResolve, PlainScalars) {
+TEST(YamlResolve, PlainScalars) {
   struct Case {
     const char* text;
     std::string_view tag;
@@ -121,7 +121,7 @@ TEST(ConfigResolve, PlainScalars) {
   EXPECT_EQ(resolvePlain("2001-12-14", false), kStrTag);
 }
 
-TEST(ConfigResolve, Base64) {
+TEST(YamlResolve, Base64) {
   struct Case {
     const char* in;
     const char* out;  // nullptr: invalid

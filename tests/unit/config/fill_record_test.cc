@@ -1,114 +1,20 @@
-#include "config/readconf.h"
+// Filling the configuration record, through the loader: member kinds, keys,
+// value errors and their order, fatal errors, anchors, merge keys and the
+// aliasing limit.
+#include "config/fill_record.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "config/fill_record.h"
-#include "config/quote.h"
+#include "support/conf_load.h"
 
 namespace launcher {
 namespace {
 
-// The members that are not absent, in record order, e.g.
-// "BaseDir=C:\App RollUpdate=true JvmOpts=[-Xmx1g|]".
-std::string describe(const AppConf& c) {
-  std::string out;
-  auto add = [&](const char* name, const std::string& v) {
-    if (!v.empty()) out.append(out.empty() ? "" : " ").append(name).append("=").append(v);
-  };
-  auto list = [](const std::vector<std::string>& l) {
-    if (l.empty()) return std::string();
-    std::string s = "[";
-    for (std::size_t i = 0; i < l.size(); ++i) s.append(i ? "|" : "").append(l[i]);
-    return s + "]";
-  };
-  add("BaseDir", c.BaseDir);
-  add("RollUpdate", c.Update.RollUpdate ? "true" : "");
-  add("CleanAfterUpdate", c.Update.CleanAfterUpdate ? "true" : "");
-  add("JavaExecutable", c.TavoApplication.JavaExecutable);
-  add("JvmOpts", list(c.TavoApplication.JvmOpts));
-  add("PlatformBootstrap", c.TavoApplication.PlatformBootstrap);
-  add("PlatformUpdateUrl", c.TavoApplication.PlatformUpdateUrl);
-  add("ApplicationUpdateUrl", c.TavoApplication.ApplicationUpdateUrl);
-  add("ApplicationArguments", list(c.TavoApplication.ApplicationArguments));
-  return out;
-}
-
-// What loading gives: the description of the record, or "ERROR " and the
-// reader's text (the part after the "in file" wrapping).
-std::string load(std::string_view yaml) {
-  auto r = parseConf("c.yaml", yaml);
-  if (r.ok()) return describe(*r);
-  const std::string prefix = "in file \"c.yaml\": ";
-  const std::string& text = r.error().text;
-  if (text.rfind(prefix, 0) != 0) return "UNWRAPPED " + text;
-  return "ERROR " + text.substr(prefix.size());
-}
-
-struct Case {
-  const char* name;
-  std::string yaml;
-  std::string want;
-};
-
-void runCases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(load(c.yaml), c.want) << c.name << "\n" << c.yaml;
-}
-
-const char* const kUnmarshal = "ERROR yaml: unmarshal errors:\n  ";
-
-TEST(ConfigReadConf, EmptyAndNullDocuments) {
-  runCases({
-      {"empty file", "", ""},
-      {"comments and blank lines", "# a comment\n\n   \n# another\n", ""},
-      {"lone document start", "---\n", ""},
-      {"tilde root", "~\n", ""},
-      {"null words", "null", ""},
-      {"Null", "--- Null\n", ""},
-      {"NULL", "NULL", ""},
-      {"tagged null", "!!null\n", ""},
-      {"document end only", "...\n", ""},
-      {"only baseDir", "baseDir: C:\\App\n", "BaseDir=C:\\App"},
-  });
-}
-
-TEST(ConfigReadConf, FullConfiguration) {
-  runCases({
-      {"block style",
-       "# launcher settings\n"
-       "baseDir: C:\\Program Files\\App\n"
-       "update:\n"
-       "  rollUpdate: true\n"
-       "  cleanAfterUpdate: True\n"
-       "tavoApplication:\n"
-       "  javaExecutable: C:\\Program Files\\App\\jre\\bin\\javaw.exe\n"
-       "  jvmOpts:\n"
-       "    - -Xmx1g\n"
-       "    - \"-Dfile.encoding=UTF-8\"\n"
-       "  platformBootstrap: lib/bootstrap.jar\n"
-       "  platformUpdateUrl: https://example.com/platform\n"
-       "  applicationUpdateUrl: https://example.com/app\n"
-       "  applicationArguments: [--verbose, 'two words']\n",
-       "BaseDir=C:\\Program Files\\App RollUpdate=true CleanAfterUpdate=true "
-       "JavaExecutable=C:\\Program Files\\App\\jre\\bin\\javaw.exe "
-       "JvmOpts=[-Xmx1g|-Dfile.encoding=UTF-8] PlatformBootstrap=lib/bootstrap.jar "
-       "PlatformUpdateUrl=https://example.com/platform "
-       "ApplicationUpdateUrl=https://example.com/app ApplicationArguments=[--verbose|two words]"},
-      {"flow style, keys in any order",
-       "{tavoApplication: {jvmOpts: [a]}, update: {cleanAfterUpdate: TRUE}, baseDir: x}",
-       "BaseDir=x CleanAfterUpdate=true JvmOpts=[a]"},
-      {"CRLF line ends", "baseDir: a\r\nupdate:\r\n  rollUpdate: true\r\n",
-       "BaseDir=a RollUpdate=true"},
-  });
-}
-
-TEST(ConfigReadConf, Texts) {
+TEST(ConfigFillRecord, Texts) {
   runCases({
       {"number as text", "tavoApplication: {platformUpdateUrl: 8080}", "PlatformUpdateUrl=8080"},
       {"bool word as text", "tavoApplication: {javaExecutable: true}", "JavaExecutable=true"},
@@ -144,8 +50,8 @@ TEST(ConfigReadConf, Texts) {
   });
 }
 
-TEST(ConfigReadConf, Flags) {
-  std::vector<Case> cases;
+TEST(ConfigFillRecord, Flags) {
+  std::vector<ConfCase> cases;
   for (const char* w : {"true", "True", "TRUE", "y", "Y", "yes", "Yes", "YES", "on", "On", "ON",
                         "\"yes\"", "'on'", "!!str Y", "!!bool true"}) {
     cases.push_back({w, std::string("update: {rollUpdate: ") + w + "}", "RollUpdate=true"});
@@ -183,7 +89,7 @@ TEST(ConfigReadConf, Flags) {
   });
 }
 
-TEST(ConfigReadConf, Lists) {
+TEST(ConfigFillRecord, Lists) {
   runCases({
       {"nulls dropped, quoted empty kept", "tavoApplication: {jvmOpts: [a, ~, '', null, b]}",
        "JvmOpts=[a||b]"},
@@ -208,7 +114,7 @@ TEST(ConfigReadConf, Lists) {
   });
 }
 
-TEST(ConfigReadConf, Sections) {
+TEST(ConfigFillRecord, Sections) {
   runCases({
       {"null update", "update: ~\nbaseDir: a\n", "BaseDir=a"},
       {"empty sections", "update:\ntavoApplication:\n", ""},
@@ -227,7 +133,7 @@ TEST(ConfigReadConf, Sections) {
   });
 }
 
-TEST(ConfigReadConf, KeysMatchExactly) {
+TEST(ConfigFillRecord, KeysMatchExactly) {
   runCases({
       {"other capitals skipped", "BaseDir: a\nbaseDir: b\nJvmOpts: [x]\n", "BaseDir=b"},
       {"section with other capitals skipped unread",
@@ -244,7 +150,7 @@ TEST(ConfigReadConf, KeysMatchExactly) {
   });
 }
 
-TEST(ConfigReadConf, RepeatedKeys) {
+TEST(ConfigFillRecord, RepeatedKeys) {
   runCases({
       {"root repeat hides every other error", "baseDir: a\nupdate: {rollUpdate: 5}\nbaseDir: b\n",
        std::string(kUnmarshal) + "line 3: mapping key \"baseDir\" already defined at line 1"},
@@ -276,7 +182,7 @@ TEST(ConfigReadConf, RepeatedKeys) {
   });
 }
 
-TEST(ConfigReadConf, ValueErrorsInFileOrder) {
+TEST(ConfigFillRecord, ValueErrorsInFileOrder) {
   runCases({
       {"two places", "update:\n  rollUpdate: maybe\ntavoApplication:\n  jvmOpts: x\n",
        std::string(kUnmarshal) + "line 2: cannot unmarshal !!str `maybe` into bool\n  "
@@ -295,7 +201,7 @@ TEST(ConfigReadConf, ValueErrorsInFileOrder) {
   });
 }
 
-TEST(ConfigReadConf, FatalErrors) {
+TEST(ConfigFillRecord, FatalErrors) {
   runCases({
       {"int tag on a word", "baseDir: !!int abc\n",
        "ERROR yaml: cannot decode !!str `abc` as a !!int"},
@@ -330,7 +236,7 @@ TEST(ConfigReadConf, FatalErrors) {
   });
 }
 
-TEST(ConfigReadConf, AnchorsAndAliases) {
+TEST(ConfigFillRecord, AnchorsAndAliases) {
   runCases({
       {"alias for a text", "x: &p C:\\App\nbaseDir: *p\n", "BaseDir=C:\\App"},
       {"alias for a list", "x: &o [-Xmx1g, -Xss2m]\ntavoApplication: {jvmOpts: *o}\n",
@@ -341,7 +247,7 @@ TEST(ConfigReadConf, AnchorsAndAliases) {
   });
 }
 
-TEST(ConfigReadConf, MergeKeys) {
+TEST(ConfigFillRecord, MergeKeys) {
   runCases({
       {"later key overrides merged", "update:\n  <<: {rollUpdate: true}\n  rollUpdate: false\n",
        ""},
@@ -380,126 +286,30 @@ TEST(ConfigReadConf, MergeKeys) {
   });
 }
 
-TEST(ConfigReadConf, Documents) {
-  runCases({
-      {"only the first document", "baseDir: one\n---\nbaseDir: two\n", "BaseDir=one"},
-      {"second document's structure problem ignored", "baseDir: one\n---\n- a\nb: c\n",
-       "BaseDir=one"},
-      {"second document's late token problem ignored", "baseDir: one\n---\nx: y\nz: \"\\j\"\n",
-       "BaseDir=one"},
-      {"second document's value errors ignored", "baseDir: one\n---\nupdate: 5\n", "BaseDir=one"},
-      {"unknown anchor before a syntax error", "baseDir: *x\nupdate: \"\\j\"\n",
-       "ERROR yaml: unknown anchor 'x' referenced"},
-      {"syntax error before an unknown anchor", "baseDir: \"\\j\"\nupdate: *x\n",
-       "ERROR yaml: found unknown escape character"},
-      {"YAML 1.1 directive", "%YAML 1.1\n---\nbaseDir: a\n", "BaseDir=a"},
-      {"YAML 1.2 directive", "%YAML 1.2\n---\nbaseDir: a\n",
-       "ERROR yaml: found incompatible YAML document"},
-      {"syntax error wins over value errors", "update: {rollUpdate: 5}\nbaseDir: [a\n",
-       "ERROR yaml: line 1: did not find expected ',' or ']'"},
-      {"structure problem one line up",
-       "baseDir: a\nupdate:\n  rollUpdate: true\n cleanAfterUpdate: true\n",
-       "ERROR yaml: line 3: did not find expected key"},
-      {"mapping value in a value on line 1", "baseDir: a: b\n",
-       "ERROR yaml: mapping values are not allowed in this context"},
-      {"unknown escape", "baseDir: \"C:\\java\"\n", "ERROR yaml: found unknown escape character"},
-      {"missing hex digits", "baseDir: \"C:\\Users\"\n",
-       "ERROR yaml: did not find expected hexdecimal number"},
-  });
+// Large inputs load, or fail, with the result that begins with `want`; the
+// test's time limit bounds how long they may take.
+void expectLoadStartsWith(const char* what, const std::string& yaml, const std::string& want) {
+  EXPECT_EQ(load(yaml).substr(0, want.size()), want) << what;
 }
 
-std::string utf16(std::string_view ascii, bool bigEndian, bool bom) {
-  std::string out;
-  if (bom) out = bigEndian ? "\xfe\xff" : "\xff\xfe";
-  for (char c : ascii) {
-    if (bigEndian) out += '\0';
-    out += c;
-    if (!bigEndian) out += '\0';
-  }
-  return out;
-}
-
-TEST(ConfigReadConf, Encodings) {
-  const std::string text = "baseDir: C:\\App\nupdate: {rollUpdate: yes}\n";
-  EXPECT_EQ(load(utf16(text, false, true)), "BaseDir=C:\\App RollUpdate=true");
-  EXPECT_EQ(load(utf16(text, true, true)), "BaseDir=C:\\App RollUpdate=true");
-  EXPECT_EQ(load("\xef\xbb\xbf" + text), "BaseDir=C:\\App RollUpdate=true");
-  EXPECT_EQ(load(utf16(text, false, false)), "ERROR yaml: control characters are not allowed");
-  // A Latin-1 letter is not valid UTF-8: one of the UTF-8 character problems.
-  const std::string latin1 = load("baseDir: C:\\Caf\xe9\n");
-  EXPECT_TRUE(latin1 == "ERROR yaml: incomplete UTF-8 octet sequence" ||
-              latin1 == "ERROR yaml: invalid trailing UTF-8 octet")
-      << latin1;
-}
-
-TEST(ConfigReadConf, ErrorWrapsQuotedFileName) {
-  auto r = parseConf("C:\\App\\launcher \"1\".yaml", "baseDir: !!int x");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(
-      r.error().text,
-      "in file \"C:\\\\App\\\\launcher \\\"1\\\".yaml\": yaml: cannot decode !!str `x` as a !!int");
-}
-
-class ConfigFile : public ::testing::Test {
- protected:
-  std::string path_ = ::testing::TempDir() + "config_readconf_test.yaml";
-  void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  void TearDown() override { std::remove(path_.c_str()); }
-};
-
-TEST_F(ConfigFile, ReadsFile) {
-  write("baseDir: here\n");
-  auto r = readConf(path_);
-  ASSERT_TRUE(r.ok()) << r.error().text;
-  EXPECT_EQ(r->BaseDir, "here");
-}
-
-TEST_F(ConfigFile, ContentErrorNamesFile) {
-  write("update: 1\n");
-  auto r = readConf(path_);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text, "in file " + quote(path_) +
-                                ": yaml: unmarshal errors:\n  "
-                                "line 1: cannot unmarshal !!int `1` into UpdateSection");
-}
-
-TEST(ConfigReadConfMissing, OpenErrorUnchanged) {
-  const std::string rel = "no-such-dir-config/launcher.yaml";
-  auto r = readConf(rel);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().text.rfind("open " + rel + ": ", 0), 0u) << r.error().text;
-  EXPECT_GT(r.error().text.size(), ("open " + rel + ": ").size());
-  EXPECT_EQ(r.error().text.find("in file"), std::string::npos);
-}
-
-// Large inputs load or fail in bounded time; the time is printed, not
-// checked.
-void timed(const char* what, const std::string& yaml, const std::string& want) {
-  auto t0 = std::chrono::steady_clock::now();
-  std::string got = load(yaml);
-  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0);
-  std::printf("  %s: %zu bytes in %.1f ms\n", what, yaml.size(), ms.count());
-  EXPECT_EQ(got.substr(0, want.size()), want) << what;
-}
-
-TEST(ConfigReadConfLarge, ManyEntries) {
+TEST(ConfigFillRecordLarge, ManyEntries) {
   std::string list = "tavoApplication:\n  jvmOpts:\n";
   for (int i = 0; i < 50000; ++i) list += "    - -Dprop" + std::to_string(i) + "=value\n";
-  timed("long list", list, "JvmOpts=[-Dprop0=value|-Dprop1=value|");
+  expectLoadStartsWith("long list", list, "JvmOpts=[-Dprop0=value|-Dprop1=value|");
 
   std::string keys;
   for (int i = 0; i < 50000; ++i) keys += "key" + std::to_string(i) + ": v\n";
   keys += "baseDir: end\n";
-  timed("many unknown keys", keys, "BaseDir=end");
+  expectLoadStartsWith("many unknown keys", keys, "BaseDir=end");
 
   // Every key the same: the pairs are far too many to list; the first ones
   // are listed and the rest counted.
   std::string same;
   for (int i = 0; i < 20000; ++i) same += "a: 1\n";
-  timed("one key repeated", same,
-        std::string(kUnmarshal) +
-            "line 2: mapping key \"a\" already defined at line 1\n  "
-            "line 3: mapping key \"a\" already defined at line 1");
+  expectLoadStartsWith("one key repeated", same,
+                       std::string(kUnmarshal) +
+                           "line 2: mapping key \"a\" already defined at line 1\n  "
+                           "line 3: mapping key \"a\" already defined at line 1");
   // 20000 equal keys make 199990000 pairs; 10000 are listed.
   std::string got = load(same);
   const std::string tail =
@@ -520,28 +330,28 @@ TEST(ConfigReadConfLarge, ManyEntries) {
 
   std::string errors = "tavoApplication:\n  jvmOpts:\n";
   for (int i = 0; i < 50000; ++i) errors += "    - [x]\n";
-  timed("many value errors", errors,
-        std::string(kUnmarshal) + "line 3: cannot unmarshal !!seq into string");
+  expectLoadStartsWith("many value errors", errors,
+                       std::string(kUnmarshal) + "line 3: cannot unmarshal !!seq into string");
 }
 
-TEST(ConfigReadConfLarge, DeepNesting) {
+TEST(ConfigFillRecordLarge, DeepNesting) {
   std::string flow = "x: " + std::string(10000, '[') + std::string(10000, ']') + "\nbaseDir: a\n";
-  timed("flow nesting", flow, "BaseDir=a");
+  expectLoadStartsWith("flow nesting", flow, "BaseDir=a");
   std::string merges;
   for (int i = 0; i < 5000; ++i) merges += "<<: {";
   merges += "baseDir: deep";
   for (int i = 0; i < 5000; ++i) merges += "}";
-  timed("nested merges", merges + "\n", "BaseDir=deep");
+  expectLoadStartsWith("nested merges", merges + "\n", "BaseDir=deep");
   std::string chain = "m0: &m0 {baseDir: chained}\n";
   for (int i = 1; i < 20000; ++i) {
     chain += "m" + std::to_string(i) + ": &m" + std::to_string(i) + " {<<: *m" +
              std::to_string(i - 1) + "}\n";
   }
   chain += "<<: *m19999\n";
-  timed("merge chain", chain, "BaseDir=chained");
+  expectLoadStartsWith("merge chain", chain, "BaseDir=chained");
 }
 
-TEST(ConfigReadConfLarge, AliasBombStopsEarly) {
+TEST(ConfigFillRecordLarge, AliasBombStopsEarly) {
   // Each level merges the one below ten times: 10^9 reads if nothing
   // stopped it.
   std::string bomb = "l0: &l0 {baseDir: x, a: 1, b: 2}\n";
@@ -552,12 +362,12 @@ TEST(ConfigReadConfLarge, AliasBombStopsEarly) {
     bomb += "]}\n";
   }
   bomb += "<<: *l9\n";
-  timed("alias bomb", bomb, "ERROR yaml: document contains excessive aliasing");
+  expectLoadStartsWith("alias bomb", bomb, "ERROR yaml: document contains excessive aliasing");
 }
 
 // The aliasing limit counts every node read: each alias counts once for
 // itself and once, as aliased, for the node it stands for.
-TEST(ConfigReadConf, AliasingLimitCounts) {
+TEST(ConfigFillRecord, AliasingLimitCounts) {
   auto listOf = [](int n, const char* entry) {
     std::string s = "x: &e a\ntavoApplication:\n  jvmOpts: [";
     for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(entry);
@@ -578,7 +388,7 @@ TEST(ConfigReadConf, AliasingLimitCounts) {
 // One merge of a mapping with n keys reads: the document, the root, the key
 // "m", the alias, and, as aliased, the mapping and its n keys (values of
 // unknown keys are not read): n + 5 in all, n + 1 aliased.
-TEST(ConfigReadConf, AliasingLimitNeedsMoreThanThousandReads) {
+TEST(ConfigFillRecord, AliasingLimitNeedsMoreThanThousandReads) {
   auto doc = [](int n) {
     std::string s = "m: &m {";
     for (int i = 0; i < n; ++i) s += (i ? ", k" : "k") + std::to_string(i) + ": v";
@@ -591,7 +401,7 @@ TEST(ConfigReadConf, AliasingLimitNeedsMoreThanThousandReads) {
 // Each merged alias of a mapping with 49 keys reads 1 node plainly and 50 as
 // aliased: a share of 0.9804, allowed until about 438800 reads, where the
 // allowed share, falling from 0.99 at 400000, passes below it.
-TEST(ConfigReadConfLarge, AllowedAliasShareFalls) {
+TEST(ConfigFillRecordLarge, AllowedAliasShareFalls) {
   auto doc = [](int merges) {
     std::string s = "m: &m {";
     for (int i = 0; i < 49; ++i) s += (i ? ", k" : "k") + std::to_string(i) + ": v";

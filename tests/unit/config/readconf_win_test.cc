@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/readconf.h"
+#include "support/result_matchers.h"
 
 namespace launcher {
 namespace {
@@ -19,7 +20,7 @@ struct Job {
 DWORD WINAPI loadOnThread(LPVOID arg) {
   auto* job = static_cast<Job*>(arg);
   auto r = parseConf("deep.yaml", job->yaml);
-  job->got = r ? "BaseDir=" + r->BaseDir : r.error().text;
+  job->got = r ? "BaseDir=" + r->BaseDir : testing::errorText(r);
   return 0;
 }
 
@@ -35,7 +36,7 @@ std::string loadWithSmallStack(std::string yaml) {
   return code == 0 ? job.got : "thread ended with " + std::to_string(code);
 }
 
-TEST(ConfigStack, DeepNestingOnOneMegabyte) {
+TEST(ConfigReadConfStack, DeepNestingOnOneMegabyte) {
   const std::string flow =
       "x: " + std::string(10000, '[') + std::string(10000, ']') + "\nbaseDir: flow\n";
   EXPECT_EQ(loadWithSmallStack(flow), "BaseDir=flow");

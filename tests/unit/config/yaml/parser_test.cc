@@ -1,26 +1,24 @@
-// The YAML event stream: inputs and the events they give, in the notation
-// of the public YAML test suite.
+// The YAML parser: inputs and the events they give, in the notation of the
+// public YAML test suite, and the structure problems.
+#include "config/yaml/parser.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/result_matchers.h"
 #include "support/yaml_dump.h"
 
 namespace launcher::yaml {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string events;  // without the stream's +STR/-STR lines
-};
-
-void expectEvents(const Case& c) {
-  EXPECT_EQ(dumpEvents(c.input), "+STR\n" + c.events + "-STR\n") << c.name;
-}
+using testing::ErrorIs;
+using testing::IsOk;
 
 TEST(YamlParser, Collections) {
-  const Case cases[] = {
+  const EventCase cases[] = {
       {"empty input", "", ""},
       {"comments only", "# a\n\n  # b\n", ""},
       {"block mapping", "a: 1\nb: two\n",
@@ -54,11 +52,11 @@ TEST(YamlParser, Collections) {
       {"CR LF line ends", "a: 1\r\nb:\r\n  - x\r\n",
        "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n+SEQ\n=VAL :x\n-SEQ\n-MAP\n-DOC\n"},
   };
-  for (const Case& c : cases) expectEvents(c);
+  expectEvents(cases);
 }
 
 TEST(YamlParser, Documents) {
-  const Case cases[] = {
+  const EventCase cases[] = {
       {"explicit start and end", "---\na: 1\n...\n",
        "+DOC ---\n+MAP\n=VAL :a\n=VAL :1\n-MAP\n-DOC ...\n"},
       {"empty explicit document", "---\n", "+DOC ---\n=VAL :\n-DOC\n"},
@@ -72,93 +70,11 @@ TEST(YamlParser, Documents) {
        "a: 1\n",
        "+DOC\n+MAP\n=VAL :a\n=VAL :1\n-MAP\n-DOC\n"},
   };
-  for (const Case& c : cases) expectEvents(c);
-}
-
-TEST(YamlParser, ScalarStyles) {
-  const Case cases[] = {
-      {"plain multi-line folding", "a: one\n  two\n\n  three\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL :one two\\nthree\n-MAP\n-DOC\n"},
-      {"plain with inner indicators", "a: b:c #d\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL :b:c\n-MAP\n-DOC\n"},
-      {"plain keeps backslashes", "p: C:\\java\\x\n",
-       "+DOC\n+MAP\n=VAL :p\n=VAL :C:\\\\java\\\\x\n-MAP\n-DOC\n"},
-      {"single-quoted", "'it''s \\n'", "+DOC\n=VAL 'it's \\\\n\n-DOC\n"},
-      {"single-quoted folding", "'a\n  b\n\n  c'", "+DOC\n=VAL 'a b\\nc\n-DOC\n"},
-      {"double-quoted folding and escaped break", "\"a\n  b \\\n  c\"",
-       "+DOC\n=VAL \"a b c\n-DOC\n"},
-      {"double-quoted escaped break joins", "\"ab\\\n  cd\"", "+DOC\n=VAL \"abcd\n-DOC\n"},
-  };
-  for (const Case& c : cases) expectEvents(c);
-}
-
-TEST(YamlParser, DoubleQuotedEscapes) {
-  struct Escape {
-    std::string written;
-    std::string text;
-  } escapes[] = {
-      {"\\0", std::string(1, '\0')},
-      {"\\a", "\a"},
-      {"\\b", "\b"},
-      {"\\t", "\t"},
-      {"\\\t", "\t"},
-      {"\\n", "\n"},
-      {"\\v", "\v"},
-      {"\\f", "\f"},
-      {"\\r", "\r"},
-      {"\\e", "\x1B"},
-      {"\\ ", " "},
-      {"\\\"", "\""},
-      {"\\'", "'"},
-      {"\\\\", "\\"},
-      {"\\N", "\xC2\x85"},
-      {"\\_", "\xC2\xA0"},
-      {"\\L", "\xE2\x80\xA8"},
-      {"\\P", "\xE2\x80\xA9"},
-      {"\\x41", "A"},
-      {"\\u00e9", "\xC3\xA9"},
-      {"\\U0001F600", "\xF0\x9F\x98\x80"},
-      {"C:\\app", "C:\app"},
-  };
-  for (const Escape& e : escapes) {
-    Parser parser("\"" + e.written + "\"");
-    Result<Event> event = parser.next();
-    while (event && event->type != EventType::Scalar) event = parser.next();
-    ASSERT_TRUE(event) << e.written << ": " << event.error().text;
-    EXPECT_EQ(event->value, e.text) << e.written;
-    EXPECT_EQ(event->style, ScalarStyle::DoubleQuoted);
-  }
-}
-
-TEST(YamlParser, BlockScalars) {
-  const Case cases[] = {
-      {"literal clip", "a: |\n  x\n   y\n\n\nb: 1\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n y\\n\n=VAL :b\n=VAL :1\n-MAP\n-DOC\n"},
-      {"literal strip", "a: |-\n  x\n\n", "+DOC\n+MAP\n=VAL :a\n=VAL |x\n-MAP\n-DOC\n"},
-      {"literal keep", "a: |+\n  x\n\n\n", "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\\n\\n\n-MAP\n-DOC\n"},
-      {"folded clip", "a: >\n  one\n  two\n\n  three\n    more\n  end\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL >one two\\nthree\\n  more\\nend\\n\n-MAP\n-DOC\n"},
-      {"folded strip", "a: >-\n  x\n  y\n", "+DOC\n+MAP\n=VAL :a\n=VAL >x y\n-MAP\n-DOC\n"},
-      {"folded keep", "a: >+\n  x\n\n", "+DOC\n+MAP\n=VAL :a\n=VAL >x\\n\\n\n-MAP\n-DOC\n"},
-      {"indentation indicator", "a: |2\n    x\n  y\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL |  x\\ny\\n\n-MAP\n-DOC\n"},
-      {"indicator then chomping", "a: |1-\n  x\n", "+DOC\n+MAP\n=VAL :a\n=VAL | x\n-MAP\n-DOC\n"},
-      {"chomping then indicator", "a: >-1\n  x\n", "+DOC\n+MAP\n=VAL :a\n=VAL > x\n-MAP\n-DOC\n"},
-      {"comment after the header", "a: | # note\n  x\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
-      {"empty block scalar", "a: |\nb: 1\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL |\n=VAL :b\n=VAL :1\n-MAP\n-DOC\n"},
-      {"last line without a break", "a: |\n  x", "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
-      {"path stays as written", "p: |-\n  C:\\app\\new\n",
-       "+DOC\n+MAP\n=VAL :p\n=VAL |C:\\\\app\\\\new\n-MAP\n-DOC\n"},
-      {"top-level literal at column 0", "--- |\nline\n# text\n",
-       "+DOC ---\n=VAL |line\\n# text\\n\n-DOC\n"},
-  };
-  for (const Case& c : cases) expectEvents(c);
+  expectEvents(cases);
 }
 
 TEST(YamlParser, AnchorsAliasesAndTags) {
-  const Case cases[] = {
+  const EventCase cases[] = {
       {"anchor and alias", "a: &x 1\nb: *x\n",
        "+DOC\n+MAP\n=VAL :a\n=VAL &x :1\n=VAL :b\n=ALI *x\n-MAP\n-DOC\n"},
       {"anchored collections", "a: &m\n  k: v\nb: &s [1]\n",
@@ -182,26 +98,7 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
       {"handles end with their document", "%TAG !e! tag:e/\n--- !e!a 1\n--- !!int 2\n",
        "+DOC ---\n=VAL <tag:e/a> :1\n-DOC\n+DOC ---\n=VAL <tag:yaml.org,2002:int> :2\n-DOC\n"},
   };
-  for (const Case& c : cases) expectEvents(c);
-}
-
-// Tabs separate tokens and may stand before a comment, also on a line of
-// their own after a plain value that the comment then ends.
-TEST(YamlParser, TabsOutsideIndentation) {
-  const std::string oneEntry = "+DOC\n+MAP\n=VAL :a\n=VAL :1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n";
-  const Case cases[] = {
-      {"tab after the ':'", "a:\t1\nb: 2\n", oneEntry},
-      {"tab before the ':'", "a\t: 1\nb: 2\n", oneEntry},
-      {"tab before a comment after a value", "a: 1\t# c\nb: 2\n", oneEntry},
-      {"tab-indented comment line after a plain value", "a: 1\n\t# c\nb: 2\n", oneEntry},
-      {"tab and blanks before a comment line", "a: 1\n \t # c\nb: 2\n", oneEntry},
-      {"tab-indented comment line after a quoted value", "a: '1'\n\t# c\nb: 2\n",
-       "+DOC\n+MAP\n=VAL :a\n=VAL '1\n=VAL :b\n=VAL :2\n-MAP\n-DOC\n"},
-      {"line of tabs after a plain value", "a: 1\n\t\t\nb: 2\n", oneEntry},
-      {"tab-indented comment line in a nested mapping", "a:\n  x: 1\n\t# c\n  y: 2\n",
-       "+DOC\n+MAP\n=VAL :a\n+MAP\n=VAL :x\n=VAL :1\n=VAL :y\n=VAL :2\n-MAP\n-MAP\n-DOC\n"},
-  };
-  for (const Case& c : cases) expectEvents(c);
+  expectEvents(cases);
 }
 
 TEST(YamlParser, EventDetails) {
@@ -209,7 +106,7 @@ TEST(YamlParser, EventDetails) {
   std::vector<Event> events;
   for (;;) {
     auto e = parser.next();
-    ASSERT_TRUE(e) << e.error().text;
+    ASSERT_THAT(e, IsOk());
     events.push_back(*e);
     if (e->type == EventType::StreamEnd) break;
   }
@@ -222,8 +119,41 @@ TEST(YamlParser, EventDetails) {
   EXPECT_EQ(events[4].start.line, 0u);
   // After the end the parser keeps returning StreamEnd.
   auto again = parser.next();
-  ASSERT_TRUE(again);
+  ASSERT_THAT(again, IsOk());
   EXPECT_EQ(again->type, EventType::StreamEnd);
+}
+
+TEST(YamlParser, StructureProblems) {
+  const ErrorCase cases[] = {
+      {"%YAML 1.1\na: 1\n", "yaml: line 1: did not find expected <document start>"},
+      {"%YAML 1.1\n%YAML 1.1\n---\n", "yaml: line 1: found duplicate %YAML directive"},
+      {"%YAML 1.2\n---\na: 1\n", "yaml: found incompatible YAML document"},
+      {"# c\n\n%YAML 2.0\n---\n", "yaml: line 2: found incompatible YAML document"},
+      {"%TAG ! a\n%TAG ! b\n---\n", "yaml: line 1: found duplicate %TAG directive"},
+      {"a: !x!y b\n", "yaml: found undefined tag handle"},
+      {"a: 1\nb: !x!y c\n", "yaml: line 1: found undefined tag handle"},
+      {"x: 1\na: [,]\n", "yaml: line 1: did not find expected node content"},
+      {"x: 1\ny:\n  - a\n  b: c\n", "yaml: line 2: did not find expected '-' indicator"},
+      {"x: 1\n\n- a\n", "yaml: line 2: did not find expected key"},
+      {"baseDir: x\nupdate:\n  rollUpdate: true\n cleanAfterUpdate: false\n",
+       "yaml: line 3: did not find expected key"},
+      {"y: [a {b: c}]\n", "yaml: did not find expected ',' or ']'"},
+      {"x: 1\n\ny: [a,\n  b\n  c: d]\n", "yaml: line 2: did not find expected ',' or ']'"},
+      {"y: {a: b c: d}", "yaml: did not find expected ',' or '}'"},
+      {"x: 1\ny: {a: b,\n  c d: e\n  [f]}\n", "yaml: line 1: did not find expected ',' or '}'"},
+  };
+  expectErrors(cases);
+}
+
+TEST(YamlParser, ErrorIsSticky) {
+  Parser parser("a: 1\nb: \"\\j\"\n");
+  std::string first;
+  for (int i = 0; i < 20 && first.empty(); ++i) {
+    auto e = parser.next();
+    if (!e) first = e.error().text;
+  }
+  EXPECT_EQ(first, "yaml: line 2: found unknown escape character");
+  EXPECT_THAT(parser.next(), ErrorIs(first));
 }
 
 }  // namespace

@@ -1,35 +1,18 @@
 // Input decoding of the YAML reader: byte-order marks, UTF-16, the
 // character problems, and decoding in blocks as reading proceeds.
+#include "config/yaml/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/yaml/input.h"
+#include "support/utf16_bytes.h"
 #include "support/yaml_dump.h"
 
 namespace launcher::yaml {
 namespace {
 
 using namespace std::string_literals;
-
-// UTF-16 bytes of an ASCII/BMP text given as UTF-16 code units.
-std::string utf16(std::u16string_view text, bool littleEndian, bool bom) {
-  std::string out;
-  auto put = [&](char16_t u) {
-    char lo = static_cast<char>(u & 0xFF);
-    char hi = static_cast<char>(u >> 8);
-    if (littleEndian) {
-      out += lo;
-      out += hi;
-    } else {
-      out += hi;
-      out += lo;
-    }
-  };
-  if (bom) put(0xFEFF);
-  for (char16_t u : text) put(u);
-  return out;
-}
 
 const char kConf[] =
     "baseDir: C:/App\n"
@@ -42,22 +25,25 @@ const char16_t kConf16[] =
     u"  jvmOpts: [-Xmx1g, \"-Dname=\\u00e9\"]\n"
     u"  javaExecutable: 'caf\u00e9'\n";
 
-TEST(YamlReader, Utf16WithByteOrderMarkEqualsUtf8) {
+TEST(YamlInput, Utf16WithByteOrderMarkEqualsUtf8) {
   std::string expected = dumpEvents(kConf);
   ASSERT_NE(expected.find("=VAL 'caf\xC3\xA9"), std::string::npos) << expected;
-  EXPECT_EQ(dumpEvents(utf16(kConf16, true, true)), expected);
-  EXPECT_EQ(dumpEvents(utf16(kConf16, false, true)), expected);
+  EXPECT_EQ(dumpEvents(utf16Bytes(kConf16, true, true)), expected);
+  EXPECT_EQ(dumpEvents(utf16Bytes(kConf16, false, true)), expected);
   EXPECT_EQ(dumpEvents("\xEF\xBB\xBF" + std::string(kConf)), expected);
   // Characters beyond the BMP as surrogate pairs.
-  EXPECT_EQ(dumpEvents(utf16(u"a: \U0001F600\n", true, true)), dumpEvents("a: \xF0\x9F\x98\x80\n"));
+  EXPECT_EQ(dumpEvents(utf16Bytes(u"a: \U0001F600\n", true, true)),
+            dumpEvents("a: \xF0\x9F\x98\x80\n"));
 }
 
-TEST(YamlReader, Utf16WithoutByteOrderMarkIsRejected) {
-  EXPECT_EQ(firstError(utf16(kConf16, true, false)), "yaml: control characters are not allowed");
-  EXPECT_EQ(firstError(utf16(kConf16, false, false)), "yaml: control characters are not allowed");
+TEST(YamlInput, Utf16WithoutByteOrderMarkIsRejected) {
+  EXPECT_EQ(firstError(utf16Bytes(kConf16, true, false)),
+            "yaml: control characters are not allowed");
+  EXPECT_EQ(firstError(utf16Bytes(kConf16, false, false)),
+            "yaml: control characters are not allowed");
 }
 
-TEST(YamlReader, EightBitCodePageIsRejected) {
+TEST(YamlInput, EightBitCodePageIsRejected) {
   // "café" in Latin-1: E9 starts a three-byte sequence that the line feed breaks.
   EXPECT_EQ(firstError("a: 1\nb: caf\xE9\n"), "yaml: invalid trailing UTF-8 octet");
   EXPECT_EQ(firstError("b: caf\xE9"), "yaml: incomplete UTF-8 octet sequence");
@@ -66,7 +52,7 @@ TEST(YamlReader, EightBitCodePageIsRejected) {
             "yaml: invalid leading UTF-8 octet");
 }
 
-TEST(YamlReader, CharacterProblemsHaveNoLine) {
+TEST(YamlInput, CharacterProblemsHaveNoLine) {
   struct Case {
     std::string input;
     std::string error;
@@ -105,7 +91,7 @@ TEST(YamlReader, CharacterProblemsHaveNoLine) {
   for (const Case& c : cases) EXPECT_EQ(firstError(c.input), c.error) << c.input;
 }
 
-TEST(YamlReader, AllowedCharacters) {
+TEST(YamlInput, AllowedCharacters) {
   // Tab, NEL, the top of the BMP below FFFE and astral characters pass.
   EXPECT_EQ(firstError("a: \"x\ty\xC2\x85z\xEF\xBF\xBD\xF0\x90\x80\x80\"\n"), "");
   EXPECT_TRUE(isAllowedCharacter(0xFEFF));
@@ -115,19 +101,19 @@ TEST(YamlReader, AllowedCharacters) {
   EXPECT_FALSE(isAllowedCharacter(0xFFFF));
 }
 
-TEST(YamlReader, SequencesSplitAcrossBlocksDecode) {
+TEST(YamlInput, SequencesSplitAcrossBlocksDecode) {
   // Byte 511 starts a two-byte character, a UTF-16 surrogate pair straddles
   // the same boundary.
   std::string utf8 = "a: '" + std::string(507, 'x') + "\xC3\xA9'\n";
   ASSERT_EQ(utf8.find('\xC3'), 511u);
   EXPECT_EQ(firstError(utf8), "");
   std::u16string text = u"a: '" + std::u16string(250, u'x') + u"\U0001F600'\n";
-  std::string bytes = utf16(text, true, true);
+  std::string bytes = utf16Bytes(text, true, true);
   ASSERT_EQ(bytes.substr(510, 2), "\x3D\xD8");
   EXPECT_EQ(firstError(bytes), "");
 }
 
-TEST(YamlReader, ProblemInADecodedBlockEndsTheLoad) {
+TEST(YamlInput, ProblemInADecodedBlockEndsTheLoad) {
   // The first document ends early, but the whole first block is decoded
   // when reading begins.
   std::string early = "a: 1\n---\nb: 2\n# " + std::string(300, '-') + "\x01\n";
