@@ -772,6 +772,8 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
   long maxIndent = 0;
   end = mark_;
   for (;;) {
+    // False only on the header's line, when the input ends on it.
+    const bool lineOfScalar = mark_.column == 0;
     for (;;) {
       YAML_TRY(cache(1));
       if (!((indent < 0 || static_cast<long>(mark_.column) < indent) && ch() == ' ')) break;
@@ -791,7 +793,15 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
         indent = column;
       }
     }
-    if (!isBreak(ch())) break;
+    if (!isBreak(ch())) {
+      if (lineOfScalar && column > 0 && input_.pastEnd(mark_.index)) {
+        // A last line of spaces that the input ends has its line break as
+        // much as one that ends with a break.
+        breaks += '\n';
+        end = mark_;
+      }
+      break;
+    }
     YAML_TRY(cache(2));
     readLine(breaks);
     end = mark_;

@@ -92,6 +92,17 @@ TEST(YamlScanner, BlockScalars) {
       {"last line without a break", "a: |\n  x", "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
       {"path stays as written", "p: |-\n  C:\\app\\new\n",
        "+DOC\n+MAP\n=VAL :p\n=VAL |C:\\\\app\\\\new\n-MAP\n-DOC\n"},
+      // A last line of spaces that the input ends keeps its line break.
+      {"keep, last line of spaces at the end", "a: |+\n  x\n  ",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\\n\n-MAP\n-DOC\n"},
+      {"keep, last line of fewer spaces at the end", "a: |+\n  x\n ",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\\n\n-MAP\n-DOC\n"},
+      {"folded keep, last line of spaces at the end", "a: >+\n  x\n  ",
+       "+DOC\n+MAP\n=VAL :a\n=VAL >x\\n\\n\n-MAP\n-DOC\n"},
+      {"keep, only a line of spaces", "a: |+\n  ", "+DOC\n+MAP\n=VAL :a\n=VAL |\\n\n-MAP\n-DOC\n"},
+      {"keep, input ends after the header", "a: |+", "+DOC\n+MAP\n=VAL :a\n=VAL |\n-MAP\n-DOC\n"},
+      {"clip, last line of spaces at the end", "a: |\n  x\n  ",
+       "+DOC\n+MAP\n=VAL :a\n=VAL |x\\n\n-MAP\n-DOC\n"},
       {"top-level literal at column 0", "--- |\nline\n# text\n",
        "+DOC ---\n=VAL |line\\n# text\\n\n-DOC\n"},
   };
