@@ -18,9 +18,6 @@ namespace launcher::testing {
 // A tree as FakeFs::tree describes it.
 using Tree = std::map<std::string, std::string>;
 
-// The text of a status, "<success>" when it is none.
-inline std::string errorText(const Status& s) { return s.ok() ? "<success>" : s.error().text; }
-
 // The message texts the fake gives its error codes (Windows' wording).
 std::string fakeMessage(std::uint32_t code);
 Error fakeError(std::string_view op, std::string_view path, std::uint32_t code);

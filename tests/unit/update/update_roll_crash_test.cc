@@ -97,8 +97,6 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
     ASSERT_EQ(fs.tree("C:\\App"), expected) << "interrupted before operation " << n;
   }
   EXPECT_EQ(interrupted, total);
-  std::cout << "interruption points tried: " << interrupted << " over " << 6 * kFilesPerFolder + 14
-            << " update files\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/appconf.h"
+#include "platform/error_codes.h"
 #include "platform/fs.h"
 #include "support/fake_fs.h"
 #include "update/update_roll.h"
@@ -62,7 +63,7 @@ TEST(UpdateRoll, MissingUpdateFolderIsSkipped) {
 TEST(UpdateRoll, NetworkPathNotFoundCountsAsMissing) {
   FakeFs base;
   FaultFs fs(base);
-  fs.failOn(Op::stat, "C:\\App/update", 53);
+  fs.failOn(Op::stat, "C:\\App/update", kErrorBadNetPath);
   RollRun run = roll(confFor("C:\\App", false), fs);
   EXPECT_EQ(run.lines, std::vector<std::string>{
                            "update directory C:\\App/update doesn't exist. skip update\n"});
@@ -136,8 +137,8 @@ TEST(UpdateRoll, CopyFailures) {
       {"update folder cannot be queried",
        [](FakeFs& fs, FaultFs& faulty) {
          fs.addDir("C:\\App\\update");
-         faulty.failOn(Op::stat, "C:\\App/update", 5);
-         faulty.failOn(Op::stat, "C:\\App\\update", 5);
+         faulty.failOn(Op::stat, "C:\\App/update", kErrorAccessDenied);
+         faulty.failOn(Op::stat, "C:\\App\\update", kErrorAccessDenied);
        },
        "CreateFile C:\\App\\update: Access is denied."},
       {"file in the base directory held open",

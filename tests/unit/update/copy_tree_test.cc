@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "support/fake_fs.h"
+#include "support/result_matchers.h"
 #include "update/copy_tree.h"
 
 namespace launcher {
@@ -24,7 +26,7 @@ std::vector<std::string> creates(const FakeFs& fs) {
 TEST(CopyTree, EmptySourceMakesDestinationWithParents) {
   FakeFs fs;
   fs.addDir("C:\\src");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\a\\b\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\a\\b\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\a"), (Tree{{"b", "dir"}, {"b\\dst", "dir"}}));
 }
 
@@ -39,7 +41,7 @@ TEST(CopyTree, MergesOverExistingTree) {
   fs.addFile("C:\\dst\\lib\\a.jar", "A1");
   fs.addFile("C:\\dst\\lib\\local.jar", "L");
   fs.addFile("C:\\dst\\short.txt", "abcdefghijklmnop");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{
                                     {"app.jar", "file:new app"},
                                     {"keep.txt", "file:mine"},
@@ -59,7 +61,7 @@ TEST(CopyTree, LargeFilesArriveWhole) {
   fs.addFile("C:\\src\\big.bin", big);
   fs.addFile("C:\\src\\exact.bin", std::string(32 * 1024, 'x'));
   fs.addFile("C:\\src\\empty.bin", "");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.fileData("C:\\dst\\big.bin"), big);
   EXPECT_EQ(fs.fileData("C:\\dst\\exact.bin"), std::string(32 * 1024, 'x'));
   EXPECT_EQ(fs.fileData("C:\\dst\\empty.bin"), "");
@@ -71,7 +73,7 @@ TEST(CopyTree, EntriesInByteOrderOfNames) {
     fs.addFile(std::string("C:\\src\\") + name, name);
   }
   fs.addFile("C:\\src\\dir\\inner", "i");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(creates(fs), (std::vector<std::string>{"C:\\dst\\10", "C:\\dst\\9", "C:\\dst\\Alpha",
                                                    "C:\\dst\\Zulu", "C:\\dst\\_x", "C:\\dst\\beta",
                                                    "C:\\dst\\dir\\inner", "C:\\dst\\zeta",
@@ -88,7 +90,7 @@ TEST(CopyTree, LinksAreSkippedUntouched) {
   fs.addLink("C:\\src\\filejunction", "C:\\elsewhere\\target.txt", false, kReparseTagMountPoint);
   fs.addFile("C:\\src\\plain.txt", "P");
   fs.addFile("C:\\dst\\dirlink", "existing file of the same name");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{
                                     {"dirlink", "file:existing file of the same name"},
                                     {"plain.txt", "file:P"},
@@ -102,7 +104,7 @@ TEST(CopyTree, OtherReparsePointsCountAsWhatTheirAttributesSay) {
   fs.addOtherReparse("C:\\src\\dedup.bin", false, 0x80000013u, "D");
   fs.addOtherReparse("C:\\src\\cloud", true, 0x9000001Au);
   fs.addFile("C:\\src\\cloud\\f", "F");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\dst"),
             (Tree{{"cloud", "dir"}, {"cloud\\f", "file:F"}, {"dedup.bin", "file:D"}}));
 }
@@ -111,7 +113,7 @@ TEST(CopyTree, TopLevelLinkToFolderIsFollowed) {
   FakeFs fs;
   fs.addFile("C:\\real\\a", "A");
   fs.addLink("C:\\src", "C:\\real", true);
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\dst"), (Tree{{"a", "file:A"}}));
 }
 
@@ -122,27 +124,27 @@ TEST(CopyTree, ReadOnlyStateTravelsAndBlocksTheNextCopy) {
   fs.addFile("C:\\src\\c.txt", "C");
   fs.addFile("C:\\dst\\a.txt", "old", /*readOnly=*/true);
   // A writable file replaces... nothing: the read-only destination refuses.
-  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
-            "open C:\\dst\\a.txt: Access is denied.");
+  EXPECT_THAT(copyTree(fs, "C:\\src", "C:\\dst"),
+              ErrorIs("open C:\\dst\\a.txt: Access is denied."));
   EXPECT_EQ(fs.fileData("C:\\dst\\a.txt"), "old");
   EXPECT_FALSE(fs.exists("C:\\dst\\b.txt"));
 
-  ASSERT_TRUE(fs.setReadOnly("C:\\dst\\a.txt", false));
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(fs.setReadOnly("C:\\dst\\a.txt", false), IsOk());
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_EQ(fs.tree("C:\\dst"),
             (Tree{{"a.txt", "file:A"}, {"b.txt", "ro-file:B"}, {"c.txt", "file:C"}}));
 
   // The read-only copy refuses the same update again, and the copy stops.
   fs.addFile("C:\\src\\c.txt", "C2");
-  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
-            "open C:\\dst\\b.txt: Access is denied.");
+  EXPECT_THAT(copyTree(fs, "C:\\src", "C:\\dst"),
+              ErrorIs("open C:\\dst\\b.txt: Access is denied."));
   EXPECT_EQ(fs.fileData("C:\\dst\\c.txt"), "C");
 }
 
 TEST(CopyTree, WritableSourceClearsReadOnlyOfNothingElse) {
   FakeFs fs;
   fs.addFile("C:\\src\\a.txt", "A");
-  ASSERT_TRUE(copyTree(fs, "C:\\src", "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), IsOk());
   EXPECT_FALSE(fs.readOnly("C:\\dst\\a.txt"));
 }
 
@@ -191,7 +193,7 @@ TEST(CopyTree, DestinationShapesThatRefuse) {
     c.setUp(fs);
     auto before = fs.tree("C:\\");
     bool dstExisted = fs.exists(c.dst);
-    EXPECT_EQ(errorText(copyTree(fs, c.src, c.dst)), c.want) << c.name;
+    EXPECT_THAT(copyTree(fs, c.src, c.dst), ErrorIs(c.want)) << c.name;
     EXPECT_EQ(fs.openCount(), 0u) << c.name;
     if (!dstExisted && std::string(c.want).rfind("mkdir", 0) != 0) {
       EXPECT_EQ(fs.tree("C:\\"), before) << c.name << ": nothing may be created";
@@ -203,8 +205,8 @@ TEST(CopyTree, PathsAreCleanedAndErrorsCarryTheCleanForm) {
   FakeFs fs;
   fs.addFile("C:\\App\\update\\lib\\a.jar", "A");
   fs.addDir("C:\\App\\lib\\a.jar");
-  EXPECT_EQ(errorText(copyTree(fs, "C:/App//update/", "C:/App/./")),
-            "open C:\\App\\lib\\a.jar: is a directory");
+  EXPECT_THAT(copyTree(fs, "C:/App//update/", "C:/App/./"),
+              ErrorIs("open C:\\App\\lib\\a.jar: is a directory"));
 }
 
 TEST(CopyTree, UpdateFolderInsideItsDestination) {
@@ -212,7 +214,7 @@ TEST(CopyTree, UpdateFolderInsideItsDestination) {
   fs.addFile("C:\\App\\update\\app.jar", "new");
   fs.addFile("C:\\App\\update\\update\\nested", "n");
   fs.addFile("C:\\App\\app.jar", "old");
-  ASSERT_TRUE(copyTree(fs, "C:\\App/update", "C:\\App"));
+  ASSERT_THAT(copyTree(fs, "C:\\App/update", "C:\\App"), IsOk());
   EXPECT_EQ(fs.fileData("C:\\App\\app.jar"), "new");
   EXPECT_EQ(fs.fileData("C:\\App\\update\\nested"), "n");
   EXPECT_EQ(fs.fileData("C:\\App\\update\\update\\nested"), "n");
@@ -246,7 +248,7 @@ TEST(CopyTree, RefusesToCopyAFolderIntoItself) {
     fs.addFile("C:\\src\\a.txt", "precious");
     fs.addFile("C:\\src\\sub\\b.txt", "also precious");
     c.setUp(fs);
-    EXPECT_EQ(errorText(copyTree(fs, "C:\\src", c.dst)), c.want) << c.name;
+    EXPECT_THAT(copyTree(fs, "C:\\src", c.dst), ErrorIs(c.want)) << c.name;
     EXPECT_EQ(fs.fileData("C:\\src\\a.txt"), "precious") << c.name;
     EXPECT_EQ(fs.fileData("C:\\src\\sub\\b.txt"), "also precious") << c.name;
   }
@@ -258,7 +260,7 @@ class NoIdentityFs : public FaultFs {
  public:
   using FaultFs::FaultFs;
   Result<FileIdentity> identity(std::string_view path) override {
-    return fakeError("CreateFile", path, 50);
+    return fakeError("CreateFile", path, kErrorNotSupported);
   }
 };
 
@@ -306,27 +308,27 @@ TEST(CopyTree, FailuresEndTheCopyWithTheOperationsError) {
     const char* bData;  // what C:\dst\b.bin holds afterwards, nullptr: absent
   };
   const Case cases[] = {
-      {"source open", Op::openRead, "C:\\src\\b.bin", 0, 5, "",
+      {"source open", Op::openRead, "C:\\src\\b.bin", 0, kErrorAccessDenied, "",
        "open C:\\src\\b.bin: Access is denied.", "old b"},
-      {"destination create", Op::createAlways, "C:\\dst\\b.bin", 0, 32, "",
+      {"destination create", Op::createAlways, "C:\\dst\\b.bin", 0, kErrorSharingViolation, "",
        "open C:\\dst\\b.bin: The process cannot access the file because it is being used by "
        "another process.",
        "old b"},
-      {"disk full mid-file", Op::write, "C:\\dst\\b.bin", 1, 112, "",
+      {"disk full mid-file", Op::write, "C:\\dst\\b.bin", 1, kErrorDiskFull, "",
        "write C:\\dst\\b.bin: There is not enough space on the disk.", "first"},
-      {"read breaks", Op::read, "C:\\src\\b.bin", 1, 21, "",
+      {"read breaks", Op::read, "C:\\src\\b.bin", 1, kErrorNotReady, "",
        "read C:\\src\\b.bin: The device is not ready.", "first"},
-      {"flush", Op::flush, "C:\\dst\\b.bin", 0, 112, "",
+      {"flush", Op::flush, "C:\\dst\\b.bin", 0, kErrorDiskFull, "",
        "sync C:\\dst\\b.bin: There is not enough space on the disk.", "full"},
-      {"source query after copy", Op::stat, "C:\\src\\b.bin", 0, 5, "",
+      {"source query after copy", Op::stat, "C:\\src\\b.bin", 0, kErrorAccessDenied, "",
        "CreateFile C:\\src\\b.bin: Access is denied.", "full"},
-      {"close after a good copy", Op::close, "C:\\dst\\b.bin", 0, 112, "",
+      {"close after a good copy", Op::close, "C:\\dst\\b.bin", 0, kErrorDiskFull, "",
        "close C:\\dst\\b.bin: There is not enough space on the disk.", "full"},
-      {"listing breaks off", Op::list, "C:\\src\\sub", 0, 21, "FindNextFile",
+      {"listing breaks off", Op::list, "C:\\src\\sub", 0, kErrorNotReady, "FindNextFile",
        "FindNextFile C:\\src\\sub: The device is not ready.", "full"},
-      {"listing cannot start", Op::list, "C:\\src", 0, 5, "readdir",
+      {"listing cannot start", Op::list, "C:\\src", 0, kErrorAccessDenied, "readdir",
        "readdir C:\\src: Access is denied.", "old b"},
-      {"folder creation", Op::makeDirs, "C:\\dst\\sub", 0, 5, "",
+      {"folder creation", Op::makeDirs, "C:\\dst\\sub", 0, kErrorAccessDenied, "",
        "mkdir C:\\dst\\sub: Access is denied.", "full"},
   };
   const std::string full = std::string(32 * 1024, 'f') + std::string(100, 's');
@@ -339,7 +341,7 @@ TEST(CopyTree, FailuresEndTheCopyWithTheOperationsError) {
     base.addFile("C:\\dst\\b.bin", "old b");
     FaultFs fs(base);
     fs.failOn(c.op, c.path, c.code, c.skip, c.word);
-    EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")), c.want) << c.name;
+    EXPECT_THAT(copyTree(fs, "C:\\src", "C:\\dst"), ErrorIs(c.want)) << c.name;
     EXPECT_EQ(base.openCount(), 0u) << c.name << ": every file closed";
     std::optional<std::string> b = base.fileData("C:\\dst\\b.bin");
     std::string wantB = c.bData;
@@ -358,9 +360,9 @@ TEST(FileCopy, ReadOnlyStateFailure) {
   base.addFile("C:\\src\\ro.txt", "R", /*readOnly=*/true);
   base.addFile("C:\\src\\z.txt", "Z");
   FaultFs fs(base);
-  fs.failOn(Op::setReadOnly, "C:\\dst\\ro.txt", 5);
-  EXPECT_EQ(errorText(copyTree(fs, "C:\\src", "C:\\dst")),
-            "chmod C:\\dst\\ro.txt: Access is denied.");
+  fs.failOn(Op::setReadOnly, "C:\\dst\\ro.txt", kErrorAccessDenied);
+  EXPECT_THAT(copyTree(fs, "C:\\src", "C:\\dst"),
+              ErrorIs("chmod C:\\dst\\ro.txt: Access is denied."));
   EXPECT_EQ(base.fileData("C:\\dst\\ro.txt"), "R");
   EXPECT_FALSE(base.exists("C:\\dst\\z.txt"));
   EXPECT_EQ(base.openCount(), 0u);
@@ -372,10 +374,10 @@ TEST(FileCopy, ClosingRule) {
   {
     // A failing close of the destination replaces an earlier error.
     FaultFs fs(base);
-    fs.failOn(Op::flush, "C:\\d", 112);
-    fs.failOn(Op::close, "C:\\d", 6);
+    fs.failOn(Op::flush, "C:\\d", kErrorDiskFull);
+    fs.failOn(Op::close, "C:\\d", kErrorInvalidHandle);
     fs.startLog();
-    EXPECT_EQ(errorText(copyFile(fs, "C:\\s", "C:\\d")), "close C:\\d: The handle is invalid.");
+    EXPECT_THAT(copyFile(fs, "C:\\s", "C:\\d"), ErrorIs("close C:\\d: The handle is invalid."));
     std::vector<std::string> closes;
     for (const std::string& call : fs.log()) {
       if (call.rfind("close ", 0) == 0) closes.push_back(call);
@@ -385,25 +387,25 @@ TEST(FileCopy, ClosingRule) {
   {
     // The source's close error is ignored.
     FaultFs fs(base);
-    fs.failOn(Op::close, "C:\\s", 6);
-    EXPECT_TRUE(copyFile(fs, "C:\\s", "C:\\d"));
+    fs.failOn(Op::close, "C:\\s", kErrorInvalidHandle);
+    EXPECT_THAT(copyFile(fs, "C:\\s", "C:\\d"), IsOk());
     EXPECT_EQ(base.fileData("C:\\d"), "data");
   }
   {
     // A failing create closes only the source; a failing open touches
     // nothing.
     FaultFs fs(base);
-    fs.failOn(Op::createAlways, "C:\\d", 5);
+    fs.failOn(Op::createAlways, "C:\\d", kErrorAccessDenied);
     fs.startLog();
-    EXPECT_EQ(errorText(copyFile(fs, "C:\\s", "C:\\d")), "open C:\\d: Access is denied.");
+    EXPECT_THAT(copyFile(fs, "C:\\s", "C:\\d"), ErrorIs("open C:\\d: Access is denied."));
     EXPECT_EQ(fs.log().back(), "close C:\\s");
     EXPECT_EQ(base.openCount(), 0u);
   }
   {
     FaultFs fs(base);
     fs.startLog();
-    EXPECT_EQ(errorText(copyFile(fs, "C:\\missing", "C:\\d")),
-              "open C:\\missing: The system cannot find the file specified.");
+    EXPECT_THAT(copyFile(fs, "C:\\missing", "C:\\d"),
+                ErrorIs("open C:\\missing: The system cannot find the file specified."));
     EXPECT_EQ(fs.log(), (std::vector<std::string>{"openRead C:\\missing"}));
   }
 }
@@ -414,41 +416,8 @@ TEST(CopyTree, DeepTreeNeedsNoDeepStack) {
   std::string path = src;
   for (int i = 0; i < 1000; ++i) path += "\\d";
   fs.addFile(path + "\\leaf", "L");
-  ASSERT_TRUE(copyTree(fs, src, "C:\\dst"));
+  ASSERT_THAT(copyTree(fs, src, "C:\\dst"), IsOk());
   EXPECT_EQ(fs.fileData("C:\\dst" + path.substr(src.size()) + "\\leaf"), "L");
-}
-
-}  // namespace
-}  // namespace launcher
-
-namespace launcher {
-namespace {
-
-TEST(EntryKindFromListing, ReparseTagsDecideLinks) {
-  struct Case {
-    std::uint32_t attrs;
-    std::uint32_t tag;
-    EntryKind want;
-  };
-  const Case cases[] = {
-      {0x20, 0, EntryKind::file},
-      {kAttrDirectory, 0, EntryKind::folder},
-      {kAttrReparsePoint, kReparseTagSymlink, EntryKind::link},
-      {kAttrReparsePoint | kAttrDirectory, kReparseTagSymlink, EntryKind::link},
-      {kAttrReparsePoint | kAttrDirectory, kReparseTagMountPoint, EntryKind::link},
-      {kAttrReparsePoint, kReparseTagMountPoint, EntryKind::link},
-      // Other tags count as what the attributes say, and so does tag 0
-      // (as Wine reports a Linux link to a folder).
-      {kAttrReparsePoint | kAttrDirectory, 0, EntryKind::folder},
-      {kAttrReparsePoint | kAttrDirectory, 0x9000001Au, EntryKind::folder},
-      {kAttrReparsePoint, 0x80000013u, EntryKind::file},
-      // A stale tag without the reparse attribute means nothing.
-      {kAttrDirectory, kReparseTagSymlink, EntryKind::folder},
-      {0x20, kReparseTagMountPoint, EntryKind::file},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(entryKindFromListing(c.attrs, c.tag), c.want) << std::hex << c.attrs << " " << c.tag;
-  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "support/fake_fs.h"
+#include "support/result_matchers.h"
 #include "update/remove_tree.h"
 
 namespace launcher {
@@ -25,19 +27,19 @@ TEST(RemoveTree, RemovesEverythingBeneathTheFolder) {
   fs.addDir("C:\\App\\update\\rofull", /*readOnly=*/true);
   fs.addFile("C:\\App\\update\\rofull\\x", "x");
   fs.addFile("C:\\App\\keep.txt", "k");
-  ASSERT_TRUE(removeTree(fs, "C:\\App/update"));
+  ASSERT_THAT(removeTree(fs, "C:\\App/update"), IsOk());
   EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"keep.txt", "file:k"}}));
 }
 
 TEST(RemoveTree, AlreadyGoneCountsAsRemoved) {
   FakeFs fs;
-  EXPECT_TRUE(removeTree(fs, "C:\\App/update"));
+  EXPECT_THAT(removeTree(fs, "C:\\App/update"), IsOk());
   fs.addFile("C:\\App\\update\\a", "a");
   fs.addFile("C:\\App\\update\\b", "b");
   FaultFs faulty(fs);
   // An entry that vanishes under the removal, and a folder that does.
-  faulty.failOn(Op::deleteFile, "C:\\App/update\\b", 2);
-  ASSERT_TRUE(removeTree(faulty, "C:\\App/update"));
+  faulty.failOn(Op::deleteFile, "C:\\App/update\\b", kErrorFileNotFound);
+  ASSERT_THAT(removeTree(faulty, "C:\\App/update"), IsOk());
   EXPECT_FALSE(fs.exists("C:\\App\\update\\a"));
 }
 
@@ -49,7 +51,7 @@ TEST(RemoveTree, LinksGoButNotWhatTheyPointTo) {
   fs.addLink("C:\\U\\dirlink", "C:\\target\\dir", true);
   fs.addLink("C:\\U\\junction", "C:\\target", true, kReparseTagMountPoint);
   fs.addLink("C:\\U\\sub\\deeper", "C:\\target\\dir", true);
-  ASSERT_TRUE(removeTree(fs, "C:\\U"));
+  ASSERT_THAT(removeTree(fs, "C:\\U"), IsOk());
   EXPECT_FALSE(fs.exists("C:\\U"));
   EXPECT_EQ(fs.tree("C:\\target"),
             (Tree{{"dir", "dir"}, {"dir\\in.txt", "file:I"}, {"t.txt", "file:T"}}));
@@ -59,7 +61,7 @@ TEST(RemoveTree, UpdateFolderThatIsALinkRemovesOnlyTheLink) {
   FakeFs fs;
   fs.addFile("C:\\staged\\a", "a");
   fs.addLink("C:\\App\\update", "C:\\staged", true, kReparseTagMountPoint);
-  ASSERT_TRUE(removeTree(fs, "C:\\App/update"));
+  ASSERT_THAT(removeTree(fs, "C:\\App/update"), IsOk());
   EXPECT_FALSE(fs.exists("C:\\App\\update"));
   EXPECT_EQ(fs.fileData("C:\\staged\\a"), "a");
 }
@@ -74,8 +76,8 @@ TEST(RemoveTree, EveryEntryIsTriedAndTheFirstFailureKept) {
   fs.addFile("C:\\App\\update\\z", "z");
   fs.holdOpen("C:\\App\\update\\m\\held");
   fs.holdOpen("C:\\App\\update\\c");
-  EXPECT_EQ(errorText(removeTree(fs, "C:\\App/update")),
-            std::string("remove C:\\App/update\\m\\held: ") + kSharingText);
+  EXPECT_THAT(removeTree(fs, "C:\\App/update"),
+              ErrorIs(std::string("remove C:\\App/update\\m\\held: ") + kSharingText));
   EXPECT_EQ(fs.tree("C:\\App\\update"),
             (Tree{{"c", "file:c"}, {"m", "dir"}, {"m\\held", "file:h"}}));
 }
@@ -86,8 +88,8 @@ TEST(RemoveTree, FolderListedAgainWhenItsRemovalFails) {
   FaultFs faulty(fs);
   faulty.startLog();
   // Something arrives after the listing: the first removal is refused.
-  faulty.failOn(Op::removeDir, "C:\\U", 145);
-  ASSERT_TRUE(removeTree(faulty, "C:\\U"));
+  faulty.failOn(Op::removeDir, "C:\\U", kErrorDirNotEmpty);
+  ASSERT_THAT(removeTree(faulty, "C:\\U"), IsOk());
   EXPECT_FALSE(fs.exists("C:\\U"));
   std::vector<std::string> folderSteps;
   for (const std::string& call : faulty.log()) {
@@ -101,8 +103,8 @@ TEST(RemoveTree, LastAttemptErrorIsTheResult) {
   FakeFs fs;
   fs.addDir("C:\\U");
   FaultFs faulty(fs);
-  faulty.failOn(Op::removeDir, "C:\\U", 32);
-  EXPECT_EQ(errorText(removeTree(faulty, "C:\\U")), std::string("remove C:\\U: ") + kSharingText);
+  faulty.failOn(Op::removeDir, "C:\\U", kErrorSharingViolation);
+  EXPECT_THAT(removeTree(faulty, "C:\\U"), ErrorIs(std::string("remove C:\\U: ") + kSharingText));
   EXPECT_TRUE(fs.exists("C:\\U"));
 }
 
@@ -116,18 +118,18 @@ TEST(RemoveTree, FailureTexts) {
     const char* want;
   };
   const Case cases[] = {
-      {"listing cannot start", Op::list, "C:\\App/update\\lib", 5, "readdir",
+      {"listing cannot start", Op::list, "C:\\App/update\\lib", kErrorAccessDenied, "readdir",
        "readdir C:\\App/update\\lib: Access is denied."},
-      {"listing breaks off", Op::list, "C:\\App/update\\lib", 21, "FindNextFile",
+      {"listing breaks off", Op::list, "C:\\App/update\\lib", kErrorNotReady, "FindNextFile",
        "FindNextFile C:\\App/update\\lib: The device is not ready."},
-      {"folder cannot be opened", Op::list, "C:\\App/update", 5, "open",
+      {"folder cannot be opened", Op::list, "C:\\App/update", kErrorAccessDenied, "open",
        "open C:\\App/update: Access is denied."},
-      {"entry query", Op::lstat, "C:\\App/update\\lib\\ro.jar", 5, "",
+      {"entry query", Op::lstat, "C:\\App/update\\lib\\ro.jar", kErrorAccessDenied, "",
        "CreateFile C:\\App/update\\lib\\ro.jar: Access is denied."},
-      {"top query", Op::lstat, "C:\\App/update", 5, "",
+      {"top query", Op::lstat, "C:\\App/update", kErrorAccessDenied, "",
        "CreateFile C:\\App/update: Access is denied."},
-      {"read-only not cleared", Op::setReadOnly, "C:\\App/update\\lib\\ro.jar", 5, "",
-       "remove C:\\App/update\\lib\\ro.jar: Access is denied."},
+      {"read-only not cleared", Op::setReadOnly, "C:\\App/update\\lib\\ro.jar", kErrorAccessDenied,
+       "", "remove C:\\App/update\\lib\\ro.jar: Access is denied."},
   };
   for (const Case& c : cases) {
     FakeFs fs;
@@ -135,7 +137,7 @@ TEST(RemoveTree, FailureTexts) {
     fs.addFile("C:\\App\\update\\z.txt", "z");
     FaultFs faulty(fs);
     faulty.failOn(c.op, c.path, c.code, 0, c.word);
-    EXPECT_EQ(errorText(removeTree(faulty, "C:\\App/update")), c.want) << c.name;
+    EXPECT_THAT(removeTree(faulty, "C:\\App/update"), ErrorIs(c.want)) << c.name;
     if (std::string(c.name) != "top query" && std::string(c.name) != "folder cannot be opened") {
       EXPECT_FALSE(fs.exists("C:\\App\\update\\z.txt")) << c.name << ": other entries still go";
     }
@@ -147,7 +149,7 @@ TEST(RemoveTree, DeepTreeNeedsNoDeepStack) {
   std::string path = "C:\\U";
   for (int i = 0; i < 1000; ++i) path += "\\d";
   fs.addFile(path + "\\leaf", "L");
-  ASSERT_TRUE(removeTree(fs, "C:\\U"));
+  ASSERT_THAT(removeTree(fs, "C:\\U"), IsOk());
   EXPECT_FALSE(fs.exists("C:\\U"));
 }
 
