@@ -65,6 +65,7 @@ TEST(YamlParser, Documents) {
        "+DOC\n=VAL :a\n-DOC ...\n+DOC\n=VAL :b\n-DOC\n"},
       {"root scalar on the marker line", "--- text\n", "+DOC ---\n=VAL :text\n-DOC\n"},
       {"YAML 1.1 directive", "%YAML 1.1\n---\na\n", "+DOC ---\n=VAL :a\n-DOC\n"},
+      {"comment after a directive", "%YAML 1.1 #x\n---\na\n", "+DOC ---\n=VAL :a\n-DOC\n"},
       {"byte-order mark",
        "\xEF\xBB\xBF"
        "a: 1\n",
@@ -93,6 +94,8 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
        "+DOC\n+SEQ []\n=VAL <!x\xC3\xA9> :a\n=VAL <!y\xF0\x9F\x98\x80> :b\n-SEQ\n-DOC\n"},
       {"%TAG handle", "%TAG !e! tag:example.com,2000:\n---\n!e!x%21 a\n",
        "+DOC ---\n=VAL <tag:example.com,2000:x!> :a\n-DOC\n"},
+      {"comment after a %TAG prefix", "%TAG ! tag:p/ #c\n---\n!x a\n",
+       "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
       {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n",
        "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
       {"handles end with their document", "%TAG !e! tag:e/\n--- !e!a 1\n--- !!int 2\n",

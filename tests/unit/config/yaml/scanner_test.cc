@@ -170,6 +170,9 @@ TEST(YamlScanner, TokenProblems) {
        "yaml: line 2: found a tab character where an indentation space is expected"},
       {"-\t- a\n", "yaml: found a tab character that violates indentation"},
       {"%YAML 1.1 x\n---\n", "yaml: did not find expected comment or line break"},
+      // A '#' right after a directive's last value begins no comment.
+      {"%YAML 1.1#x\n---\n", "yaml: did not find expected comment or line break"},
+      {"%TAG ! tag:x#y\n---\n", "yaml: did not find expected comment or line break"},
   };
   expectErrors(cases);
 }
