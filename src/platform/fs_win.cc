@@ -30,6 +30,16 @@ bool findOne(const std::wstring& wide, WIN32_FIND_DATAW& found) {
   return static_cast<bool>(FindHandle(FindFirstFileW(wide.c_str(), &found)));
 }
 
+// Hands the widened path to a Win32 call that reports success as non-zero;
+// a failure is the error of `op` on `path`.
+template <class Call>
+Status callOnPath(std::string_view op, std::string_view path, Call call) {
+  Result<std::wstring> wide = widenPathFor(op, path);
+  if (!wide) return wide.takeError();
+  if (call(wide->c_str())) return Status::success();
+  return fsError(op, path, GetLastError());
+}
+
 class WindowsFileSystem final : public FileSystem {
  public:
   Result<PathInfo> stat(std::string_view path) override { return query(path, true); }
@@ -86,10 +96,8 @@ class WindowsFileSystem final : public FileSystem {
     return makeDirsByWalk(
         *this, path,
         [](const std::string& dir) {
-          Result<std::wstring> wide = widenPathFor("mkdir", dir);
-          if (!wide) return Status(wide.takeError());
-          if (CreateDirectoryW(wide->c_str(), nullptr)) return Status::success();
-          return Status(fsError("mkdir", dir, GetLastError()));
+          return callOnPath("mkdir", dir,
+                            [](const wchar_t* wide) { return CreateDirectoryW(wide, nullptr); });
         },
         [](const std::string& file) { return fsError("mkdir", file, kErrorPathNotFound); });
   }
@@ -182,17 +190,11 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status deleteFile(std::string_view path) override {
-    Result<std::wstring> wide = widenPathFor("remove", path);
-    if (!wide) return wide.takeError();
-    if (DeleteFileW(wide->c_str())) return Status::success();
-    return fsError("remove", path, GetLastError());
+    return callOnPath("remove", path, DeleteFileW);
   }
 
   Status removeDir(std::string_view path) override {
-    Result<std::wstring> wide = widenPathFor("remove", path);
-    if (!wide) return wide.takeError();
-    if (RemoveDirectoryW(wide->c_str())) return Status::success();
-    return fsError("remove", path, GetLastError());
+    return callOnPath("remove", path, RemoveDirectoryW);
   }
 
  private:
