@@ -2,7 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/error_codes.h"
 
 namespace launcher {
 
@@ -14,6 +17,10 @@ namespace {
 constexpr int kMaxListings = 64;
 
 bool goneOrDone(const Status& s) { return s.ok() || isNotExist(s.error()); }
+
+// The outcome of a removal, where an entry that is already gone counts as
+// removed.
+Status goneCountsAsRemoved(Status s) { return goneOrDone(s) ? Status::success() : std::move(s); }
 
 // Deletes a file; a read-only one is made writable first when the plain
 // delete is refused.
@@ -27,15 +34,13 @@ Status removeFile(FileSystem& fs, const std::string& path) {
     return info.takeError();
   }
   if (!info->readOnly || !fs.setReadOnly(path, false)) return deleted;
-  Status again = fs.deleteFile(path);
-  return goneOrDone(again) ? Status::success() : again;
+  return goneCountsAsRemoved(fs.deleteFile(path));
 }
 
 // A link is removed as what the system sees: a folder link with the folder
 // removal, a file link with the file deletion.
 Status removeLink(FileSystem& fs, const std::string& path, bool dirAttribute) {
-  Status removed = dirAttribute ? fs.removeDir(path) : fs.deleteFile(path);
-  return goneOrDone(removed) ? Status::success() : removed;
+  return goneCountsAsRemoved(dirAttribute ? fs.removeDir(path) : fs.deleteFile(path));
 }
 
 // One folder on the way down. Folders are walked with an explicit stack so
@@ -59,8 +64,7 @@ std::optional<Status> finishFolder(FileSystem& fs, Frame& frame) {
   if (!frame.entries.empty() && frame.listings < kMaxListings) return std::nullopt;
   if (frame.entries.empty() && removed.error().code == kErrorAccessDenied &&
       fs.setReadOnly(frame.path, false)) {
-    Status again = fs.removeDir(frame.path);
-    return goneOrDone(again) ? Status::success() : again;
+    return goneCountsAsRemoved(fs.removeDir(frame.path));
   }
   return removed;
 }
