@@ -452,68 +452,45 @@ void FaultFs::failOn(Op op, std::string path, std::uint32_t code, int skip, std:
 
 namespace {
 
-const char* opName(Op op) {
-  switch (op) {
-    case Op::stat:
-      return "stat";
-    case Op::lstat:
-      return "lstat";
-    case Op::identity:
-      return "identity";
-    case Op::list:
-      return "list";
-    case Op::makeDirs:
-      return "makeDirs";
-    case Op::openRead:
-      return "openRead";
-    case Op::createAlways:
-      return "createAlways";
-    case Op::read:
-      return "read";
-    case Op::write:
-      return "write";
-    case Op::flush:
-      return "flush";
-    case Op::close:
-      return "close";
-    case Op::setReadOnly:
-      return "setReadOnly";
-    case Op::deleteFile:
-      return "deleteFile";
-    case Op::removeDir:
-      return "removeDir";
-  }
-  return "?";
-}
+// The name of an operation in the log, and the operation word its real
+// call carries.
+struct OpNames {
+  const char* name;
+  const char* word;
+};
 
-const char* defaultWord(Op op) {
+OpNames namesOf(Op op) {
   switch (op) {
     case Op::stat:
+      return {"stat", "CreateFile"};
     case Op::lstat:
+      return {"lstat", "CreateFile"};
     case Op::identity:
-      return "CreateFile";
+      return {"identity", "CreateFile"};
     case Op::list:
-      return "FindNextFile";
+      return {"list", "FindNextFile"};
     case Op::makeDirs:
-      return "mkdir";
+      return {"makeDirs", "mkdir"};
     case Op::openRead:
+      return {"openRead", "open"};
     case Op::createAlways:
-      return "open";
+      return {"createAlways", "open"};
     case Op::read:
-      return "read";
+      return {"read", "read"};
     case Op::write:
-      return "write";
+      return {"write", "write"};
     case Op::flush:
-      return "sync";
+      return {"flush", "sync"};
     case Op::close:
-      return "close";
+      return {"close", "close"};
     case Op::setReadOnly:
-      return "chmod";
+      return {"setReadOnly", "chmod"};
     case Op::deleteFile:
+      return {"deleteFile", "remove"};
     case Op::removeDir:
-      return "remove";
+      return {"removeDir", "remove"};
   }
-  return "?";
+  return {"?", "?"};
 }
 
 }  // namespace
@@ -521,14 +498,14 @@ const char* defaultWord(Op op) {
 std::optional<Error> FaultFs::check(Op op, std::string_view path) {
   if (stopAt_ && count_ == *stopAt_) throw Interrupted{};
   ++count_;
-  if (logging_) log_.push_back(std::string(opName(op)) + " " + std::string(path));
+  if (logging_) log_.push_back(std::string(namesOf(op).name) + " " + std::string(path));
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || it->path != path) continue;
     if (it->skip > 0) {
       --it->skip;
       continue;
     }
-    Error e = fakeError(it->word.empty() ? defaultWord(op) : it->word, path, it->code);
+    Error e = fakeError(it->word.empty() ? namesOf(op).word : it->word, path, it->code);
     faults_.erase(it);
     return e;
   }
