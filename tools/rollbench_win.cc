@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "platform/fs_win.h"
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 #include "update/copy_tree.h"
 #include "update/remove_tree.h"
 
 namespace {
 
+using launcher::FindHandle;
 using launcher::narrow;
+using launcher::OwnedHandle;
 using launcher::widen;
 using Clock = std::chrono::steady_clock;
 
@@ -64,16 +67,17 @@ std::vector<std::uint64_t> fileSizes() {
 }
 
 void writeFile(const std::string& path, std::uint64_t size, std::vector<char>& buffer) {
-  HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail("cannot create " + path);
+  const OwnedHandle h(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) fail("cannot create " + path);
   while (size > 0) {
     DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(size, buffer.size()));
     DWORD done = 0;
-    if (!WriteFile(h, buffer.data(), chunk, &done, nullptr) || done != chunk) fail("write " + path);
+    if (!WriteFile(h.get(), buffer.data(), chunk, &done, nullptr) || done != chunk) {
+      fail("write " + path);
+    }
     size -= chunk;
   }
-  CloseHandle(h);
 }
 
 std::uint64_t stage(const std::string& update) {
@@ -103,8 +107,8 @@ std::uint64_t stage(const std::string& update) {
 void simpleCopy(const std::string& src, const std::string& dst) {
   CreateDirectoryW(widen(dst).c_str(), nullptr);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(widen(src + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) fail("cannot list " + src);
+  const FindHandle find(FindFirstFileW(widen(src + "\\*").c_str(), &data));
+  if (!find) fail("cannot list " + src);
   static char buffer[32 * 1024];
   do {
     std::string name = narrow(data.cFileName);
@@ -115,40 +119,43 @@ void simpleCopy(const std::string& src, const std::string& dst) {
       simpleCopy(from, to);
       continue;
     }
-    HANDLE in = CreateFileW(widen(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE out = CreateFileW(widen(to).c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) fail("cannot copy " + from);
+    const OwnedHandle in(CreateFileW(widen(from).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    const OwnedHandle out(CreateFileW(widen(to).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in || !out) fail("cannot copy " + from);
     DWORD n = 0;
-    while (ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+    while (ReadFile(in.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
       DWORD done = 0;
-      if (!WriteFile(out, buffer, n, &done, nullptr)) fail("write " + to);
+      if (!WriteFile(out.get(), buffer, n, &done, nullptr)) fail("write " + to);
     }
-    FlushFileBuffers(out);
-    CloseHandle(out);
-    CloseHandle(in);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+    FlushFileBuffers(out.get());
+    // `out` closes before `in`, as in the tree copy.
+  } while (FindNextFileW(find.get(), &data));
+}
+
+void simpleDelete(const std::string& dir);
+
+void simpleDeleteEntries(const std::string& dir) {
+  WIN32_FIND_DATAW data;
+  const FindHandle find(FindFirstFileW(widen(dir + "\\*").c_str(), &data));
+  if (!find) return;
+  do {
+    std::string name = narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      simpleDelete(path);
+    } else {
+      DeleteFileW(widen(path).c_str());
+    }
+  } while (FindNextFileW(find.get(), &data));
 }
 
 void simpleDelete(const std::string& dir) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(widen(dir + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = narrow(data.cFileName);
-      if (name == "." || name == "..") continue;
-      std::string path = dir + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        simpleDelete(path);
-      } else {
-        DeleteFileW(widen(path).c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
+  simpleDeleteEntries(dir);  // the search is closed before the folder goes
   RemoveDirectoryW(widen(dir).c_str());
 }
 
@@ -157,6 +164,24 @@ double seconds(F&& f) {
   auto start = Clock::now();
   f();
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times `ours` and `loop` back to back, `ours` first when `oursFirst`: the
+// rounds alternate the order so that neither always meets a warmer cache.
+template <class Ours, class Loop>
+void timePair(bool oursFirst, Ours&& ours, Loop&& loop, std::vector<double>& oursTimes,
+              std::vector<double>& loopTimes) {
+  if (oursFirst) {
+    oursTimes.push_back(seconds(ours));
+    loopTimes.push_back(seconds(loop));
+  } else {
+    loopTimes.push_back(seconds(loop));
+    oursTimes.push_back(seconds(ours));
+  }
+}
+
+void succeed(const char* what, const launcher::Status& s) {
+  if (!s) fail(std::string(what) + ": " + s.error().text);
 }
 
 double median(std::vector<double> v) {
@@ -200,31 +225,12 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     std::string viaCopyTree = root + "\\base-a" + std::to_string(round);
     std::string viaLoop = root + "\\base-b" + std::to_string(round);
-    auto copyDir = [&] {
-      launcher::Status s = launcher::copyTree(fs, update, viaCopyTree);
-      if (!s) fail("copyTree: " + s.error().text);
-    };
-    auto loop = [&] { simpleCopy(update, viaLoop); };
-    // Alternate which goes first so that neither always meets a warmer cache.
-    if (round % 2 == 0) {
-      baseCopyTimes.push_back(seconds(loop));
-      copyTimes.push_back(seconds(copyDir));
-    } else {
-      copyTimes.push_back(seconds(copyDir));
-      baseCopyTimes.push_back(seconds(loop));
-    }
-    auto remove = [&] {
-      launcher::Status s = launcher::removeTree(fs, viaCopyTree);
-      if (!s) fail("removeTree: " + s.error().text);
-    };
-    auto simple = [&] { simpleDelete(viaLoop); };
-    if (round % 2 == 0) {
-      removeTimes.push_back(seconds(remove));
-      baseRemoveTimes.push_back(seconds(simple));
-    } else {
-      baseRemoveTimes.push_back(seconds(simple));
-      removeTimes.push_back(seconds(remove));
-    }
+    timePair(
+        round % 2 == 1, [&] { succeed("copyTree", launcher::copyTree(fs, update, viaCopyTree)); },
+        [&] { simpleCopy(update, viaLoop); }, copyTimes, baseCopyTimes);
+    timePair(
+        round % 2 == 0, [&] { succeed("removeTree", launcher::removeTree(fs, viaCopyTree)); },
+        [&] { simpleDelete(viaLoop); }, removeTimes, baseRemoveTimes);
     std::printf(
         "round %d: copy %.3f s (loop %.3f s, ratio %.3f), removal %.3f s (loop %.3f s, ratio "
         "%.3f)\n",
