@@ -2,9 +2,10 @@
 # A branded Windows build: every branding value holds non-ASCII letters and
 # punctuation (the name a blank, the texts quotes, backslashes, &, ©, a
 # character beyond U+FFFF, a semicolon, a tab, CMake's own @ and $ markers).
-# Configures BUILD_DIR (default build/branded), builds the shipped
-# executables (no tests) and reads the resources of every executable back
-# (check_resources.py).
+# Configures BUILD_DIR (default build/branded), builds the package target
+# (the shipped executables and the zip, no tests), reads the resources of
+# every executable back (check_resources.py) and checks the package
+# (package.sh, which also runs the branded launchers under Wine).
 #
 #   tests/release/branded.sh [BUILD_DIR]
 set -euo pipefail
@@ -41,10 +42,9 @@ PY
   -DLAUNCHER_NAME="$name" -DLAUNCHER_ICON="$icon" -DLAUNCHER_COMPANY="$company" \
   -DLAUNCHER_PRODUCT="$product" -DLAUNCHER_DESCRIPTION="$description" \
   -DLAUNCHER_COPYRIGHT="$copyright" -DLAUNCHER_VERSION="$version")
-targets=(launcher launcher_console)
-[[ ${#with_check[@]} -eq 0 ]] || targets+=(launcher_check)
-quiet cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+quiet cmake --build "$build" -j "$jobs" --target package
 python3 "$release_root/tests/release/check_resources.py" --bin "$build/bin" --icon "$icon" \
   --name="$name" --company="$company" --product="$product" --description="$description" \
   --copyright="$copyright" --version=7.8.65535.0 "${with_check[@]}" ||
   fail "resources of the branded executables"
+bash "$release_root/tests/release/package.sh" "$build"
