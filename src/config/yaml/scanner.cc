@@ -68,6 +68,45 @@ bool Scanner::inLineIndentation() const {
   return true;
 }
 
+// A '#' that begins a comment: at the start of the input or of a line, or
+// after a blank.
+bool Scanner::atComment() const {
+  return ch() == '#' &&
+         (mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1)));
+}
+
+bool Scanner::contentAt(std::size_t k) const { return !isBreakOrEnd(ch(k)) && ch(k) != '#'; }
+
+bool Scanner::lookPastBlanks(std::size_t from, std::size_t& end) {
+  for (end = from;; ++end) {
+    YAML_TRY(cache(end + 1));
+    if (!isBlank(ch(end))) return true;
+  }
+}
+
+bool Scanner::skipBlanks() {
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (!isBlank(ch())) return true;
+    advance();
+  }
+}
+
+bool Scanner::skipToLineEnd() {
+  for (;;) {
+    YAML_TRY(cache(1));
+    if (isBreakOrEnd(ch())) return true;
+    advance();
+  }
+}
+
+bool Scanner::finishLine(Mark start) {
+  YAML_TRY(skipBlanks());
+  if (atComment()) YAML_TRY(skipToLineEnd());
+  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  return true;
+}
+
 bool Scanner::fail(std::string_view problem, Mark context) {
   error_ = syntaxError(ProblemGroup::Token, problem, within(context, mark_));
   return false;
@@ -213,11 +252,8 @@ bool Scanner::scanToNextToken() {
         if (indentation == 1) {
           // Indentation: a tab is allowed only on a line that holds nothing else.
           std::size_t k = 0;
-          for (;; ++k) {
-            YAML_TRY(cache(k + 1));
-            if (!isBlank(ch(k))) break;
-          }
-          if (!isBreakOrEnd(ch(k)) && ch(k) != '#') return true;
+          YAML_TRY(lookPastBlanks(0, k));
+          if (contentAt(k)) return true;
           for (std::size_t i = 0; i < k; ++i) advance();
           continue;
         }
@@ -225,15 +261,7 @@ bool Scanner::scanToNextToken() {
       if (flowLevel_ == 0) lastTab_ = mark_;
       advance();
     }
-    if (ch() == '#') {
-      bool separated = mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1));
-      if (!separated) return true;
-      for (;;) {
-        YAML_TRY(cache(1));
-        if (isBreakOrEnd(ch())) break;
-        advance();
-      }
-    }
+    if (atComment()) YAML_TRY(skipToLineEnd());
     YAML_TRY(cache(2));
     if (!isBreak(ch())) return true;
     advanceLine();
@@ -381,11 +409,8 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
     // Only a comment may follow "..." on its line; the parser needs to know
     // without scanning the next token.
     std::size_t k = 0;
-    for (;; ++k) {
-      YAML_TRY(cache(k + 1));
-      if (!isBlank(ch(k))) break;
-    }
-    t.contentFollows = !isBreakOrEnd(ch(k)) && ch(k) != '#';
+    YAML_TRY(lookPastBlanks(0, k));
+    t.contentFollows = contentAt(k);
   }
   append(std::move(t));
   return true;
@@ -573,13 +598,6 @@ bool Scanner::scanDirective() {
   }
   if (name.empty()) return fail("could not find expected directive name", start);
   if (!isBlankOrEnd(ch())) return fail("found unexpected non-alphabetical character", start);
-  auto skipBlanks = [&]() -> bool {
-    for (;;) {
-      YAML_TRY(cache(1));
-      if (!isBlank(ch())) return true;
-      advance();
-    }
-  };
   Token t;
   if (name == "YAML") {
     YAML_TRY(skipBlanks());
@@ -605,17 +623,7 @@ bool Scanner::scanDirective() {
   }
   t.start = start;
   t.end = mark_;
-  // The rest of the line: blanks and an optional comment, which needs a
-  // blank before its '#'.
-  YAML_TRY(skipBlanks());
-  if (ch() == '#' && isBlank(input_.at(mark_.index - 1))) {
-    for (;;) {
-      YAML_TRY(cache(1));
-      if (isBreakOrEnd(ch())) break;
-      advance();
-    }
-  }
-  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  YAML_TRY(finishLine(start));
   append(std::move(t));
   return true;
 }
@@ -722,14 +730,9 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
           mark_.line != blankLine) {
         // Only a line with content has an indentation to violate; a
         // comment after the blanks ends the scalar instead.
-        std::size_t k = 1;
-        for (;; ++k) {
-          YAML_TRY(cache(k + 1));
-          if (!isBlank(ch(k))) break;
-        }
-        if (!isBreakOrEnd(ch(k)) && ch(k) != '#') {
-          return fail("found a tab character that violates indentation", start);
-        }
+        std::size_t k = 0;
+        YAML_TRY(lookPastBlanks(1, k));
+        if (contentAt(k)) return fail("found a tab character that violates indentation", start);
         blankLine = mark_.line;
       }
       if (!gap.leadingBlanks) appendUtf8(gap.whitespaces, c);
@@ -816,98 +819,93 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
   return true;
 }
 
-bool Scanner::scanBlockScalar(bool literal) {
-  Mark start = mark_;
-  advance();
-  int chomping = 0;
-  long increment = 0;
-  YAML_TRY(cache(1));
-  auto readIndicator = [&]() -> bool {
+// The indicators after '|' or '>', chomping and indentation in either
+// order, and the rest of the header's line with its line break.
+bool Scanner::scanBlockScalarHeader(Mark start, Chomping& chomping, long& increment) {
+  auto chompingIndicator = [&] {
+    if (ch() != '+' && ch() != '-') return false;
+    chomping = ch() == '+' ? Chomping::Keep : Chomping::Strip;
+    advance();
+    return true;
+  };
+  auto indentationIndicator = [&] {
+    if (!isDigit(ch())) return true;
     if (ch() == '0') return fail("found an indentation indicator equal to 0", start);
     increment = static_cast<long>(ch() - '0');
     advance();
     return true;
   };
-  if (ch() == '+' || ch() == '-') {
-    chomping = ch() == '+' ? 1 : -1;
-    advance();
+  YAML_TRY(cache(1));
+  const bool chompingFirst = chompingIndicator();
+  YAML_TRY(cache(1));
+  YAML_TRY(indentationIndicator());
+  if (!chompingFirst) {
     YAML_TRY(cache(1));
-    if (isDigit(ch())) YAML_TRY(readIndicator());
-  } else if (isDigit(ch())) {
-    YAML_TRY(readIndicator());
-    YAML_TRY(cache(1));
-    if (ch() == '+' || ch() == '-') {
-      chomping = ch() == '+' ? 1 : -1;
-      advance();
-    }
+    chompingIndicator();
   }
-  for (;;) {
-    YAML_TRY(cache(1));
-    if (!isBlank(ch())) break;
-    advance();
-  }
-  if (ch() == '#') {
-    if (!isBlank(input_.at(mark_.index - 1))) {
-      return fail("did not find expected comment or line break", start);
-    }
-    for (;;) {
-      YAML_TRY(cache(1));
-      if (isBreakOrEnd(ch())) break;
-      advance();
-    }
-  }
-  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  YAML_TRY(finishLine(start));
   if (isBreak(ch())) {
     YAML_TRY(cache(2));
     advanceLine();
   }
-  Mark end = mark_;
-  long indent = -1;
+  return true;
+}
+
+void Scanner::BlockText::beginLine(bool folded, bool blankFirst) {
+  if (folded && !leadingBreak.empty() && leadingBreak[0] == '\n' && !leadingBlank && !blankFirst) {
+    // Folding: a single break between two text lines becomes a blank.
+    if (trailingBreaks.empty()) text += ' ';
+  } else {
+    text += leadingBreak;
+  }
+  leadingBreak.clear();
+  text += trailingBreaks;
+  trailingBreaks.clear();
+  leadingBlank = blankFirst;
+}
+
+std::string Scanner::BlockText::finish(Chomping chomping) {
+  if (chomping != Chomping::Strip) text += leadingBreak;
+  if (chomping == Chomping::Keep) text += trailingBreaks;
+  return std::move(text);
+}
+
+bool Scanner::scanBlockScalar(bool literal) {
+  Mark start = mark_;
+  advance();
+  Chomping chomping = Chomping::Clip;
+  long increment = 0;
+  YAML_TRY(scanBlockScalarHeader(start, chomping, increment));
+  long indent = -1;  // without an indentation indicator the first line with content decides
   if (increment != 0) indent = indent_ >= 0 ? indent_ + increment : increment;
-  std::string text;
-  std::string leadingBreak;
-  std::string trailingBreaks;
-  YAML_TRY(scanBlockScalarBreaks(indent, trailingBreaks, start, end));
-  bool leadingBlank = false;
+  Mark end = mark_;
+  BlockText body;
+  YAML_TRY(scanBlockScalarBreaks(indent, body.trailingBreaks, start, end));
   for (;;) {
     YAML_TRY(cache(4));
     if (static_cast<long>(mark_.column) != indent || input_.pastEnd(mark_.index) ||
         atDocumentIndicator()) {
       break;
     }
-    bool trailingBlank = isBlank(ch());
-    if (!literal && !leadingBreak.empty() && leadingBreak[0] == '\n' && !leadingBlank &&
-        !trailingBlank) {
-      // Folding: a single break between two text lines becomes a blank.
-      if (trailingBreaks.empty()) text += ' ';
-      leadingBreak.clear();
-    } else {
-      text += leadingBreak;
-      leadingBreak.clear();
-    }
-    text += trailingBreaks;
-    trailingBreaks.clear();
-    leadingBlank = isBlank(ch());
+    body.beginLine(!literal, isBlank(ch()));
     for (;;) {
       YAML_TRY(cache(1));
       if (isBreakOrEnd(ch())) break;
-      readChar(text);
+      readChar(body.text);
     }
     end = mark_;
     if (input_.pastEnd(mark_.index)) {
       // The last line ends with the input.
-      leadingBreak = "\n";
+      body.leadingBreak = "\n";
       break;
     }
     YAML_TRY(cache(2));
-    readLine(leadingBreak);
-    YAML_TRY(scanBlockScalarBreaks(indent, trailingBreaks, start, end));
+    readLine(body.leadingBreak);
+    YAML_TRY(scanBlockScalarBreaks(indent, body.trailingBreaks, start, end));
   }
-  if (chomping != -1) text += leadingBreak;
-  if (chomping == 1) text += trailingBreaks;
   Token t = simple(TokenType::Scalar, start);
   t.end = end;
-  t.value = std::move(text);
+  t.value = body.finish(chomping);
   t.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
   append(std::move(t));
   return true;

@@ -58,6 +58,18 @@ class Scanner {
   void readLine(std::string& out);
   bool atDocumentIndicator() const;
   bool inLineIndentation() const;
+  bool atComment() const;
+  // Whether the character `k` places ahead begins content: neither a line
+  // break, the end of the input nor a comment.
+  bool contentAt(std::size_t k) const;
+  // Looks ahead, without moving, past the blanks that begin `from` places
+  // ahead; `end` becomes the offset of the first other character.
+  bool lookPastBlanks(std::size_t from, std::size_t& end);
+  bool skipBlanks();
+  bool skipToLineEnd();
+  // The end of a directive's line or of a block scalar's header: blanks,
+  // then a comment or nothing before the line break.
+  bool finishLine(Mark start);
 
   // Token queue.
   bool fetchMoreTokens();
@@ -109,6 +121,21 @@ class Scanner {
     void flush(std::string& text);
   };
   bool scanGap(Gap& gap, long tabIndent, Mark start);
+  enum class Chomping { Strip, Clip, Keep };
+  // The text of a block scalar as its lines are read. The line breaks after
+  // the last line with content wait until the next such line shows whether
+  // they fold, or until chomping decides on them.
+  struct BlockText {
+    std::string text;
+    std::string leadingBreak;    // the break that ended the last line with content
+    std::string trailingBreaks;  // the breaks of the empty lines after it
+    bool leadingBlank = false;   // the last line with content began with a blank
+    // Adds the waiting breaks before the next line with content; `folded`
+    // folds a single break between two lines without a leading blank.
+    void beginLine(bool folded, bool blankFirst);
+    std::string finish(Chomping chomping);
+  };
+  bool scanBlockScalarHeader(Mark start, Chomping& chomping, long& increment);
   bool scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end);
   bool scanBlockScalar(bool literal);
   bool scanFlowScalar(bool single);
@@ -129,8 +156,9 @@ class Scanner {
   std::size_t firstLive_ = 0;          // slots below hold no possible key
   std::size_t flowLevel_ = 0;
   bool lastWasJsonNode_ = false;
-  std::optional<Mark> lastTab_;  // the last tab skipped between block tokens  // a ':' right after
-                                 // it is a value indicator
+  // The last tab skipped between block tokens: a block collection that
+  // opens after it on its line is refused.
+  std::optional<Mark> lastTab_;
   std::optional<Error> error_;
 };
 
