@@ -16,7 +16,7 @@ std::string narrow(std::wstring_view wide) {
 
 namespace {
 
-std::wstring formatMessage(DWORD code, DWORD langId) {
+std::wstring messageInLanguage(DWORD code, DWORD langId) {
   wchar_t* buffer = nullptr;
   DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,8 +30,8 @@ std::wstring formatMessage(DWORD code, DWORD langId) {
 }  // namespace
 
 std::string systemMessage(DWORD code) {
-  std::wstring text = formatMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-  if (text.empty()) text = formatMessage(code, 0);
+  std::wstring text = messageInLanguage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  if (text.empty()) text = messageInLanguage(code, 0);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
   if (text.empty()) return "winapi error #" + std::to_string(code);
   return narrow(text);
