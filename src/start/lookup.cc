@@ -66,8 +66,7 @@ std::optional<std::string> findCandidate(const std::string& base,
 
 namespace {
 
-LookupResult found(std::string path) { return {LookupResult::Outcome::Found, std::move(path)}; }
-LookupResult refused(std::string path) { return {LookupResult::Outcome::Refused, std::move(path)}; }
+using Outcome = LookupResult::Outcome;
 
 // A search-path entry and the name, joined with a backslash and cleaned. An
 // empty entry adds nothing to the name.
@@ -85,7 +84,9 @@ LookupResult lookupProgram(std::string_view program, const LookupEnvironment& en
   const std::string text(program);
 
   if (isPathForm(program)) {
-    if (auto match = findCandidate(text, extensions, files)) return found(std::move(*match));
+    if (auto match = findCandidate(text, extensions, files)) {
+      return {Outcome::Found, std::move(*match)};
+    }
     return {};
   }
 
@@ -97,12 +98,14 @@ LookupResult lookupProgram(std::string_view program, const LookupEnvironment& en
       std::optional<std::string> match =
           findCandidate(joinEntry(entry, program), extensions, files);
       if (!match) continue;
-      if (inCurrentDir && !files.sameFile(*inCurrentDir, *match)) return refused(*inCurrentDir);
-      if (isAbsoluteWindowsPath(*match)) return found(std::move(*match));
-      return refused(std::move(*match));
+      if (inCurrentDir && !files.sameFile(*inCurrentDir, *match)) {
+        return {Outcome::RefusedCurrentDirectory, std::move(*inCurrentDir)};
+      }
+      if (isAbsoluteWindowsPath(*match)) return {Outcome::Found, std::move(*match)};
+      return {Outcome::RefusedNotAbsolute, std::move(*match)};
     }
   }
-  if (inCurrentDir) return refused(std::move(*inCurrentDir));
+  if (inCurrentDir) return {Outcome::RefusedCurrentDirectory, std::move(*inCurrentDir)};
   return {};
 }
 

@@ -34,7 +34,16 @@ struct LookupEnvironment {
 };
 
 struct LookupResult {
-  enum class Outcome { Found, Refused, NotFound };
+  enum class Outcome {
+    Found,     // accepted: `path` is the program to start
+    NotFound,  // no candidate matched, or the program text is empty
+    // A bare name matched in the current directory, and the search path led
+    // to another file or to none.
+    RefusedCurrentDirectory,
+    // A bare name matched along the search path at a path that is not
+    // absolute (a relative or empty entry, a rooted path without a drive).
+    RefusedNotAbsolute,
+  };
   Outcome outcome = Outcome::NotFound;
   std::string path;  // the file found, also when it is refused
 
@@ -71,7 +80,7 @@ std::optional<std::string> findCandidate(const std::string& base,
 // current directory (unless noDefaultCurrentDirectory) and along the search
 // path; what is found in the current directory is refused unless the
 // search path leads to the same file, and a search-path result that is not
-// an absolute path is refused.
+// an absolute path is refused. The outcome says which of these happened.
 LookupResult lookupProgram(std::string_view program, const LookupEnvironment& env,
                            const ProgramFiles& files);
 

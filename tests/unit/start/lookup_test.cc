@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
+#include "unit/start/fake_program_files.h"
 
 namespace launcher {
 namespace {
@@ -11,35 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using List = std::vector<std::string>;
 using Outcome = LookupResult::Outcome;
-
-// A file system of named paths. Files carry an identity; two paths with the
-// same identity are the same file. Every kind query is recorded.
-class FakeFiles : public ProgramFiles {
- public:
-  FakeFiles& file(const std::string& path, int id = 0) {
-    kinds_[path] = PathKind::File;
-    ids_[path] = id != 0 ? id : static_cast<int>(ids_.size()) + 1000;
-    return *this;
-  }
-  FakeFiles& dir(const std::string& path) {
-    kinds_[path] = PathKind::Directory;
-    return *this;
-  }
-  PathKind kind(const std::string& path) const override {
-    queries.push_back(path);
-    auto it = kinds_.find(path);
-    return it == kinds_.end() ? PathKind::Missing : it->second;
-  }
-  bool sameFile(const std::string& a, const std::string& b) const override {
-    auto ia = ids_.find(a), ib = ids_.find(b);
-    return ia != ids_.end() && ib != ids_.end() && ia->second == ib->second;
-  }
-  mutable List queries;
-
- private:
-  std::map<std::string, PathKind> kinds_;
-  std::map<std::string, int> ids_;
-};
+using testing::FakeFiles;
 
 TEST(ExtensionList, FromPathExt) {
   struct Case {
@@ -184,14 +156,18 @@ TEST(LookupProgram, BareNames) {
           {"not on the path", "javaw", withPath("C:\\none"), Outcome::NotFound, ""},
           {"no path variable", "javaw", {}, Outcome::NotFound, ""},
           // Current directory and search path find different files: refused.
-          {"current-directory match differs", "tool", withPath("C:\\tools"), Outcome::Refused,
-           "tool.exe"},
+          {"current-directory match differs", "tool", withPath("C:\\tools"),
+           Outcome::RefusedCurrentDirectory, "tool.exe"},
           // ... the same file: the search path's result is taken.
           {"current-directory match is the same file", "same", withPath("C:\\tools"),
            Outcome::Found, "C:\\tools\\same.exe"},
-          {"only in the current directory", "here", withPath("C:\\tools"), Outcome::Refused,
+          {"only in the current directory", "here", withPath("C:\\tools"),
+           Outcome::RefusedCurrentDirectory, "here.exe"},
+          {"only in the current directory, no path",
+           "here",
+           {},
+           Outcome::RefusedCurrentDirectory,
            "here.exe"},
-          {"only in the current directory, no path", "here", {}, Outcome::Refused, "here.exe"},
           // The variable's existence alone turns the current directory off.
           {"current directory not consulted", "tool", withPath("C:\\tools", true), Outcome::Found,
            "C:\\tools\\tool.exe"},
@@ -207,10 +183,11 @@ TEST(LookupProgram, BareNames) {
           {"entries are cleaned", "norm", withPath("C:/jdk/./bin/..//"), Outcome::Found,
            "C:\\jdk\\norm.exe"},
           // A relative entry's match is not absolute: refused.
-          {"relative entry", "relonly", withPath("C:\\none;rel", true), Outcome::Refused,
+          {"relative entry", "relonly", withPath("C:\\none;rel", true), Outcome::RefusedNotAbsolute,
            "rel\\relonly.exe"},
           // An empty entry stands for the name alone, which is relative: refused.
-          {"empty entry", "dotpath", withPath(";C:\\x", true), Outcome::Refused, "dotpath.exe"},
+          {"empty entry", "dotpath", withPath(";C:\\x", true), Outcome::RefusedNotAbsolute,
+           "dotpath.exe"},
       });
 }
 
@@ -220,21 +197,21 @@ TEST(LookupProgram, SearchStopsAtTheFirstMatch) {
   // The relative entry matches first; the search does not go on to the
   // absolute one.
   const LookupResult r = lookupProgram("j", withPath("rel;C:\\abs", true), files);
-  EXPECT_EQ(r.outcome, Outcome::Refused);
+  EXPECT_EQ(r.outcome, Outcome::RefusedNotAbsolute);
   EXPECT_EQ(r.path, "rel\\j.exe");
 }
 
 TEST(LookupProgram, OnlyDriveRootsAndSharesAreAbsolute) {
   FakeFiles files;
   files.file("\\\\srv\\share\\bin\\j.exe").file("\\bin\\k.exe").file("D:bin\\m.exe");
-  expectLookups(
-      files,
-      {
-          {"network share", "j", withPath("//srv/share/bin", true), Outcome::Found,
-           "\\\\srv\\share\\bin\\j.exe"},
-          {"rooted without drive", "k", withPath("\\bin", true), Outcome::Refused, "\\bin\\k.exe"},
-          {"drive without root", "m", withPath("D:bin", true), Outcome::Refused, "D:bin\\m.exe"},
-      });
+  expectLookups(files, {
+                           {"network share", "j", withPath("//srv/share/bin", true), Outcome::Found,
+                            "\\\\srv\\share\\bin\\j.exe"},
+                           {"rooted without drive", "k", withPath("\\bin", true),
+                            Outcome::RefusedNotAbsolute, "\\bin\\k.exe"},
+                           {"drive without root", "m", withPath("D:bin", true),
+                            Outcome::RefusedNotAbsolute, "D:bin\\m.exe"},
+                       });
 }
 
 }  // namespace

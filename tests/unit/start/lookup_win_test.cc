@@ -72,8 +72,8 @@ TEST_F(RealLookup, CurrentDirectoryRefusal) {
   CurrentDirectory cd(scratch / "cwd");
   const std::string path = scratch / "bin";
   // Found in the current directory and, as another file, on the path.
-  EXPECT_EQ(look("tool", {std::nullopt, path, false}).outcome, Outcome::Refused);
-  EXPECT_EQ(look("here", {std::nullopt, path, false}).outcome, Outcome::Refused);
+  EXPECT_EQ(look("tool", {std::nullopt, path, false}).outcome, Outcome::RefusedCurrentDirectory);
+  EXPECT_EQ(look("here", {std::nullopt, path, false}).outcome, Outcome::RefusedCurrentDirectory);
   // The current directory is also on the search path: the same file.
   const LookupResult same = look("here", {std::nullopt, scratch / "cwd", false});
   EXPECT_EQ(same.outcome, Outcome::Found);
