@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/handle_win.h"
 #include "platform/utf.h"
 
 namespace launcher {
@@ -12,7 +13,7 @@ const StdHandles& startupStdHandles() {
   return handles;
 }
 
-bool isNoHandle(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
+bool isNoHandle(HANDLE h) { return KernelHandleTraits::isNone(h); }
 
 void writeText(HANDLE h, std::string_view text) {
   if (isNoHandle(h) || text.empty()) return;

@@ -6,12 +6,12 @@
 
 #include <psapi.h>
 
-#include "platform/handle_win.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
-#include <memory>
+
+#include "platform/handle_win.h"
+#include "platform/inherit_list_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -110,34 +110,6 @@ std::wstring environmentBlock(const std::vector<std::wstring>& entries) {
   return block;
 }
 
-// The attribute list that limits inheritance to `handles`.
-class HandleList {
- public:
-  bool init(HANDLE* handles, size_t count, std::string& err) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_.reset(new char[size]);
-    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
-      list_ = nullptr;
-      return err = lastErrorText("InitializeProcThreadAttributeList"), false;
-    }
-    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                   count * sizeof(HANDLE), nullptr, nullptr)) {
-      return err = lastErrorText("UpdateProcThreadAttribute"), false;
-    }
-    return true;
-  }
-  ~HandleList() {
-    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
- private:
-  std::unique_ptr<char[]> storage_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
-
 // Raises `peak` to the process's peak working set, where it can be read.
 void readPeakWorkingSet(HANDLE process, std::size_t& peak) {
   PROCESS_MEMORY_COUNTERS pmc{};
@@ -180,8 +152,9 @@ RunResult runProgram(const RunRequest& request) {
   Capture out, err;
   out.sink = &result.stdoutBytes;
   err.sink = &result.stderrBytes;
-  Handle nul;
-  HandleList list;
+  // The program's ends of the pipes and its standard input, the only
+  // handles it inherits.
+  InheritList inherited;
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -189,16 +162,14 @@ RunResult runProgram(const RunRequest& request) {
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   if (!request.nullStdHandles) {
     if (!out.create(result.startError) || !err.create(result.startError)) return result;
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    nul = Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                             OPEN_EXISTING, 0, nullptr));
-    if (!nul) return result.startError = lastErrorText("CreateFileW on NUL"), result;
-    HANDLE handles[3] = {nul.get(), out.writeEnd.get(), err.writeEnd.get()};
-    if (!list.init(handles, 3, result.startError)) return result;
-    si.StartupInfo.hStdInput = nul.get();
-    si.StartupInfo.hStdOutput = out.writeEnd.get();
-    si.StartupInfo.hStdError = err.writeEnd.get();
-    si.lpAttributeList = list.get();
+    Result<HANDLE> nul = inherited.addNullInput();
+    if (!nul) return result.startError = nul.error().text, result;
+    si.StartupInfo.hStdInput = *nul;
+    si.StartupInfo.hStdOutput = inherited.add(std::move(out.writeEnd));
+    si.StartupInfo.hStdError = inherited.add(std::move(err.writeEnd));
+    Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes = inherited.attributes();
+    if (!attributes) return result.startError = attributes.error().text, result;
+    si.lpAttributeList = *attributes;
     inherit = TRUE;
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
@@ -230,9 +201,7 @@ RunResult runProgram(const RunRequest& request) {
   CloseHandle(pi.hThread);
   Handle process(pi.hProcess);
   // Only the program holds the write ends now, so the pipes end with it.
-  out.writeEnd.reset();
-  err.writeEnd.reset();
-  nul.reset();
+  inherited.close();
 
   const double deadline = t0 + request.timeoutMs;
   double drainUntil = 0;

@@ -1,0 +1,69 @@
+#include "platform/inherit_list_win.h"
+
+#include "platform/winerror_win.h"
+
+namespace launcher {
+
+HANDLE InheritList::add(OwnedHandle handle) {
+  if (!handle) return nullptr;
+  dropAttributes();
+  handles_.push_back(handle.get());
+  owned_.push_back(std::move(handle));
+  return handles_.back();
+}
+
+Result<HANDLE> InheritList::addCopy(HANDLE source, std::string_view what) {
+  if (KernelHandleTraits::isNone(source)) return HANDLE{nullptr};
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return fsError("DuplicateHandle", what, GetLastError());
+  }
+  return add(OwnedHandle(copy));
+}
+
+Result<HANDLE> InheritList::addNullInput() {
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof(inheritable);
+  inheritable.bInheritHandle = TRUE;
+  OwnedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!input) return fsError("CreateFile", "NUL", GetLastError());
+  return add(std::move(input));
+}
+
+Result<LPPROC_THREAD_ATTRIBUTE_LIST> InheritList::attributes() {
+  auto list = [this] { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()); };
+  if (complete_) return list();
+  dropAttributes();
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  if (size == 0) return fsError("InitializeProcThreadAttributeList", "handle list", GetLastError());
+  storage_.assign(size, 0);
+  if (!InitializeProcThreadAttributeList(list(), 1, 0, &size)) {
+    return fsError("InitializeProcThreadAttributeList", "handle list", GetLastError());
+  }
+  initialized_ = true;
+  if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                 handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    return fsError("UpdateProcThreadAttribute", "handle list", GetLastError());
+  }
+  complete_ = true;
+  return list();
+}
+
+void InheritList::close() {
+  dropAttributes();
+  handles_.clear();
+  owned_.clear();
+}
+
+void InheritList::dropAttributes() {
+  if (initialized_) {
+    DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
+  }
+  initialized_ = false;
+  complete_ = false;
+}
+
+}  // namespace launcher
