@@ -13,7 +13,7 @@ namespace launcher {
 
 namespace {
 
-constexpr std::size_t kCopyBufferSize = 32 * 1024;
+constexpr std::size_t kCopyBufferSize = std::size_t{32} * 1024;
 
 // One folder being copied: its paths and its sorted listing. Only the
 // folders on the way from the top to the current entry are held.
