@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build (portable code
 # under ASan and UBSan, YAML conformance), the Windows build under Wine
-# (unit and end-to-end tests) and a short fuzzing run of the YAML reader.
+# (unit and end-to-end tests), a short fuzzing run of the YAML reader, and
+# the release checks (branding, reproducibility, package, signing).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || { echo "setup failed"; exit 1; }
@@ -48,12 +49,40 @@ format() {
     xargs -0 clang-format-14 --dry-run --Werror
 }
 
+# Release checks (tests/release), after the Windows build: a branded build
+# whose resources read back as configured and whose package works, branding
+# values that stop the configure step, two builds that agree byte for byte,
+# the release package of the Windows build, and a signed launcher. The Wine
+# runs share the Windows build's prefix.
+branded() {
+  tests/release/branded.sh build/branded &&
+  tests/release/branding_errors.sh build/branding-errors
+}
+
+reproducible() {
+  tests/release/reproducible.sh build
+}
+
+package() {
+  cmake --build --preset windows -j "$jobs" --target package &&
+  tests/release/package.sh build/windows
+}
+
+signing() {
+  tests/release/signing.sh build/windows
+}
+
 suite format format
 suite host host
 suite windows windows
 if [ -x scripts/fuzz.sh ]; then
   suite fuzz fuzz
 fi
+export JOBS=$jobs RELEASE_WINEPREFIX="$PWD/build/windows/wineprefix"
+suite branded branded
+suite reproducible reproducible
+suite package package
+suite signing signing
 
 echo
 if [ $failed -ne 0 ]; then
