@@ -7,14 +7,6 @@
 
 namespace launcher {
 
-std::string asciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string_view environmentName(std::string_view entry) {
   const size_t eq = entry.find('=', 1);
   if (eq == std::string_view::npos) return {};

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace launcher {
 
 // Maps an environment variable name to the form in which two names compare
 // equal when they differ only in case.
 using NameFold = std::function<std::string(std::string_view)>;
-
-// Upper-cases ASCII letters and leaves every other byte as it is.
-std::string asciiUpper(std::string_view text);
 
 // The name of an environment entry: the text before its first '=', where a
 // '=' in the first position belongs to the name ("=C:=C:\dir" names "=C:").
@@ -26,7 +25,7 @@ std::string_view environmentName(std::string_view entry);
 // "SYSTEMROOT=<systemRoot>" is appended when no entry has that name.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& entries,
                                           std::string_view systemRoot,
-                                          const NameFold& fold = asciiUpper);
+                                          const NameFold& fold = asciiUpperCopy);
 
 // The entries as a UTF-16 environment block: each ended by a NUL, and one
 // more NUL after the last.

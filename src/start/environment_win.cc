@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/ascii.h"
 #include "platform/winerror_win.h"
-#include "start/child_env.h"
 
 namespace launcher {
 
@@ -56,7 +56,7 @@ std::string foldEnvironmentName(std::string_view name) {
   if (wide.empty()) return {};
   const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
                               static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr, 0);
-  if (n <= 0) return asciiUpper(name);
+  if (n <= 0) return asciiUpperCopy(name);
   std::wstring upper(static_cast<size_t>(n), L'\0');
   LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(), static_cast<int>(wide.size()),
                 upper.data(), n, nullptr, nullptr, 0);

@@ -1,5 +1,6 @@
 #include "start/lookup.h"
 
+#include "platform/ascii.h"
 #include "platform/winpath.h"
 
 namespace launcher {
@@ -16,7 +17,7 @@ std::vector<std::string> extensionList(const std::optional<std::string>& pathExt
     if (c == ';') {
       flush();
     } else {
-      piece += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      piece += asciiLower(c);
     }
   }
   flush();

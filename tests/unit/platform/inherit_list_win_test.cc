@@ -85,7 +85,7 @@ TEST(InheritList, FailedCopyNamesTheSource) {
   InheritList list;
   const HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7ff0));
   EXPECT_THAT(list.addCopy(bogus, "standard output"),
-              ErrorIs(StartsWith("DuplicateHandle standard output: "), ERROR_INVALID_HANDLE));
+              ErrorIs(StartsWith("DuplicateHandle standard output: "), kErrorInvalidHandle));
   EXPECT_TRUE(list.handles().empty());
 }
 

@@ -57,7 +57,7 @@ TEST(ChildEnvironment, UnsetSystemRootIsAppendedEmpty) {
 TEST(ChildEnvironment, NamesCompareThroughTheFold) {
   // A fold that also maps a non-ASCII letter: e-acute (U+00E9) to E-acute.
   const NameFold fold = [](std::string_view name) {
-    std::string s = asciiUpper(name);
+    std::string s = asciiUpperCopy(name);
     for (size_t i = 0; i + 1 < s.size(); ++i) {
       if (s[i] == '\xc3' && s[i + 1] == '\xa9') s[i + 1] = '\x89';
     }
