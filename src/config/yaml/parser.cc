@@ -3,6 +3,8 @@
 // call stack, so deep documents cost heap memory only.
 #include "config/yaml/parser.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +45,25 @@ enum class State {
   End,
 };
 
+// Where a node stands: which collection starts it may begin with.
+enum class NodeContext {
+  Block,                      // any collection
+  BlockOrIndentlessSequence,  // also a sequence of "-" entries at the key's column
+  Flow,                       // flow collections only
+};
+
+// The anchor and tag that may stand before a node's content, in either order.
+struct Properties {
+  Mark start;  // of the node: its first property, else its content
+  Mark end;    // of its last property
+  Mark tagMark;
+  std::string anchor;
+  bool hasTag = false;
+  std::string handle;  // "" for a verbatim tag
+  std::string suffix;
+  std::string tag;  // the full tag, once resolved
+};
+
 }  // namespace
 
 struct Parser::Impl {
@@ -57,7 +78,7 @@ struct Parser::Impl {
   Result<Event> documentStart(bool implicit);
   Result<Event> documentContent();
   Result<Event> documentEnd();
-  Result<Event> node(bool block, bool indentlessSequence);
+  Result<Event> node(NodeContext context);
   Result<Event> blockSequenceEntry(bool first);
   Result<Event> indentlessSequenceEntry();
   Result<Event> blockMappingKey(bool first);
@@ -69,7 +90,23 @@ struct Parser::Impl {
   Result<Event> flowMappingKey(bool first);
   Result<Event> flowMappingValue(bool empty);
 
+  // Steps shared by the states.
   Status processDirectives();
+  Result<Token*> skipAndPeek() {
+    scanner.skip();
+    return scanner.peek();
+  }
+  Result<Token*> pastDocumentEnds(bool& implicit);
+  Result<Token*> entryToken(bool first);
+  Result<Token*> flowEntryToken(bool first, TokenType end, std::string_view problem);
+  Result<Event> nodeOrEmpty(State next, NodeContext context,
+                            std::initializer_list<TokenType> noNode, Mark emptyAt);
+  Result<Event> nodeAfterIndicator(State next, NodeContext context,
+                                   std::initializer_list<TokenType> noNode);
+  Result<Event> endCollection(EventType type, bool flow);
+  Result<Token*> readProperties(Properties& props);
+  Status resolveTag(Properties& props);
+
   Error fail(std::string_view problem, const ProblemPlace& place) {
     return syntaxError(ProblemGroup::Structure, problem, place);
   }
@@ -83,6 +120,14 @@ struct Parser::Impl {
     e.type = type;
     e.start = start;
     e.end = end;
+    return e;
+  }
+  // An event of the node that `props` stand before, carrying them.
+  static Event withProperties(EventType type, Mark end, Properties& props) {
+    Event e = make(type, props.start, end);
+    e.anchor = std::move(props.anchor);
+    e.tag = std::move(props.tag);
+    e.implicit = !props.hasTag;
     return e;
   }
   void push(State s) { states.push_back(s); }
@@ -101,10 +146,13 @@ struct Parser::Impl {
   std::optional<Error> error;
 };
 
-#define YAML_PEEK(var)                              \
-  auto var##Result = scanner.peek();                \
+// Evaluates `expr`, a Result<Token*>: returns its error, or names its token `var`.
+#define YAML_TOKEN(var, expr)                       \
+  auto var##Result = (expr);                        \
   if (!var##Result) return var##Result.takeError(); \
   Token* var = *var##Result
+
+#define YAML_PEEK(var) YAML_TOKEN(var, scanner.peek())
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::~Parser() = default;
@@ -132,11 +180,11 @@ Result<Event> Parser::Impl::dispatch() {
     case State::DocumentEnd:
       return documentEnd();
     case State::BlockNode:
-      return node(true, false);
+      return node(NodeContext::Block);
     case State::BlockNodeOrIndentlessSequence:
-      return node(true, true);
+      return node(NodeContext::BlockOrIndentlessSequence);
     case State::FlowNode:
-      return node(false, false);
+      return node(NodeContext::Flow);
     case State::BlockSequenceFirstEntry:
       return blockSequenceEntry(true);
     case State::BlockSequenceEntry:
@@ -173,6 +221,115 @@ Result<Event> Parser::Impl::dispatch() {
   return make(EventType::StreamEnd, Mark{}, Mark{});
 }
 
+// ---- steps shared by the states ------------------------------------------------
+
+// The first token after any "..." lines; after one, a bare document may follow.
+Result<Token*> Parser::Impl::pastDocumentEnds(bool& implicit) {
+  for (;;) {
+    YAML_PEEK(token);
+    if (token->type != TokenType::DocumentEnd) return token;
+    implicit = true;
+    scanner.skip();
+  }
+}
+
+// The token that a collection's entry begins with. Before the first entry
+// the collection's start token is skipped, and its place kept for the
+// problems found inside the collection.
+Result<Token*> Parser::Impl::entryToken(bool first) {
+  if (first) {
+    YAML_PEEK(start);
+    marks.push_back(start->start);
+    scanner.skip();
+  }
+  return scanner.peek();
+}
+
+// The same for a flow collection, whose entries after the first follow a
+// ',' unless the collection ends with `end`.
+Result<Token*> Parser::Impl::flowEntryToken(bool first, TokenType end, std::string_view problem) {
+  YAML_TOKEN(token, entryToken(first));
+  if (first || token->type == end) return token;
+  if (token->type != TokenType::FlowEntry) return fail(problem, within(marks.back(), token->start));
+  return skipAndPeek();
+}
+
+// The node that begins at the current token, read in state `next`'s place;
+// or, when the token is one of `noNode`, an empty scalar at `emptyAt`.
+Result<Event> Parser::Impl::nodeOrEmpty(State next, NodeContext context,
+                                        std::initializer_list<TokenType> noNode, Mark emptyAt) {
+  YAML_PEEK(token);
+  if (std::find(noNode.begin(), noNode.end(), token->type) == noNode.end()) {
+    push(next);
+    return node(context);
+  }
+  state = next;
+  return emptyScalar(emptyAt);
+}
+
+// The same after the indicator at the current token ('-', '?' or ':'),
+// which is skipped. An empty block node stands at the indicator's end, an
+// empty flow node at the token after it.
+Result<Event> Parser::Impl::nodeAfterIndicator(State next, NodeContext context,
+                                               std::initializer_list<TokenType> noNode) {
+  YAML_PEEK(indicator);
+  const Mark indicatorEnd = indicator->end;
+  YAML_TOKEN(after, skipAndPeek());
+  return nodeOrEmpty(next, context, noNode,
+                     context == NodeContext::Flow ? after->start : indicatorEnd);
+}
+
+// The end of the collection at the current token.
+Result<Event> Parser::Impl::endCollection(EventType type, bool flow) {
+  YAML_PEEK(token);
+  state = pop();
+  marks.pop_back();
+  Event e = make(type, token->start, token->end);
+  e.flow = flow;
+  scanner.skip();
+  return e;
+}
+
+// Reads the anchor and tag before a node's content and returns the token
+// that follows them.
+Result<Token*> Parser::Impl::readProperties(Properties& props) {
+  YAML_PEEK(first);
+  props.start = props.end = first->start;
+  for (;;) {
+    YAML_PEEK(token);
+    if (token->type == TokenType::Anchor && props.anchor.empty()) {
+      props.anchor = std::move(token->value);
+    } else if (token->type == TokenType::Tag && !props.hasTag) {
+      props.hasTag = true;
+      props.tagMark = token->start;
+      props.handle = std::move(token->value);
+      props.suffix = std::move(token->suffix);
+    } else {
+      return token;
+    }
+    props.end = token->end;
+    scanner.skip();
+  }
+}
+
+// The full tag: a verbatim tag as written, a shorthand after the prefix
+// that the document gives its handle.
+Status Parser::Impl::resolveTag(Properties& props) {
+  if (!props.hasTag) return Status::success();
+  if (props.handle.empty()) {
+    props.tag = std::move(props.suffix);
+    return Status::success();
+  }
+  auto directive = tagDirectives.find(props.handle);
+  if (directive == tagDirectives.end()) {
+    return fail("found undefined tag handle", within(props.start, props.tagMark));
+  }
+  props.tag = directive->second + props.suffix;
+  return Status::success();
+}
+
+// ---- the states ----------------------------------------------------------------
+
 Result<Event> Parser::Impl::streamStart() {
   YAML_PEEK(token);
   Event e = make(EventType::StreamStart, token->start, token->end);
@@ -182,15 +339,7 @@ Result<Event> Parser::Impl::streamStart() {
 }
 
 Result<Event> Parser::Impl::documentStart(bool implicit) {
-  YAML_PEEK(token);
-  // Extra "..." lines between documents.
-  while (token->type == TokenType::DocumentEnd) {
-    scanner.skip();
-    implicit = true;
-    auto r = scanner.peek();
-    if (!r) return r.takeError();
-    token = *r;
-  }
+  YAML_TOKEN(token, pastDocumentEnds(implicit));
   TokenType t = token->type;
   if (implicit && t != TokenType::VersionDirective && t != TokenType::TagDirective &&
       t != TokenType::DocumentStart && t != TokenType::StreamEnd) {
@@ -225,9 +374,7 @@ Result<Event> Parser::Impl::documentStart(bool implicit) {
 Status Parser::Impl::processDirectives() {
   bool versionSeen = false;
   for (;;) {
-    auto r = scanner.peek();
-    if (!r) return r.takeError();
-    Token* token = *r;
+    YAML_PEEK(token);
     if (token->type == TokenType::VersionDirective) {
       if (versionSeen) return fail("found duplicate %YAML directive", at(token->start));
       if (token->major != 1 || token->minor != 1) {
@@ -257,7 +404,7 @@ Result<Event> Parser::Impl::documentContent() {
     state = pop();
     return emptyScalar(token->start);
   }
-  return node(true, false);
+  return node(NodeContext::Block);
 }
 
 Result<Event> Parser::Impl::documentEnd() {
@@ -276,7 +423,7 @@ Result<Event> Parser::Impl::documentEnd() {
   return e;
 }
 
-Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
+Result<Event> Parser::Impl::node(NodeContext context) {
   YAML_PEEK(token);
   if (token->type == TokenType::Alias) {
     state = pop();
@@ -285,66 +432,23 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
     scanner.skip();
     return e;
   }
-  Mark start = token->start;
-  Mark end = token->start;
-  Mark tagMark;
-  std::string anchor;
-  std::string handle;
-  std::string suffix;
-  bool hasTag = false;
-  for (int i = 0; i < 2; ++i) {
-    if (token->type == TokenType::Anchor && anchor.empty()) {
-      if (i == 0) start = token->start;
-      anchor = std::move(token->value);
-    } else if (token->type == TokenType::Tag && !hasTag) {
-      if (i == 0) start = token->start;
-      hasTag = true;
-      tagMark = token->start;
-      handle = std::move(token->value);
-      suffix = std::move(token->suffix);
-    } else {
-      break;
-    }
-    end = token->end;
-    scanner.skip();
-    auto r = scanner.peek();
-    if (!r) return r.takeError();
-    token = *r;
-  }
-  std::string tag;
-  if (hasTag) {
-    if (handle.empty()) {
-      tag = suffix;
-    } else {
-      auto directive = tagDirectives.find(handle);
-      if (directive == tagDirectives.end()) {
-        return fail("found undefined tag handle", within(start, tagMark));
-      }
-      tag = directive->second + suffix;
-    }
-  }
+  Properties props;
+  YAML_TOKEN(content, readProperties(props));
+  if (Status st = resolveTag(props); !st) return st.takeError();
+  // A collection's start event; its first entry's state skips the token.
   auto collection = [&](EventType type, bool flow, State next) {
-    Event e = make(type, start, token->end);
-    e.anchor = std::move(anchor);
-    e.tag = std::move(tag);
-    e.implicit = !hasTag;
+    Event e = withProperties(type, content->end, props);
     e.flow = flow;
     state = next;
     return e;
   };
-  switch (token->type) {
-    case TokenType::BlockEntry:
-      if (indentlessSequence) {
-        return collection(EventType::SequenceStart, false, State::IndentlessSequenceEntry);
-      }
-      break;
+  const bool block = context != NodeContext::Flow;
+  switch (content->type) {
     case TokenType::Scalar: {
-      Event e = make(EventType::Scalar, start, token->end);
-      e.anchor = std::move(anchor);
-      e.tag = std::move(tag);
-      e.value = std::move(token->value);
-      e.style = token->style;
-      e.implicit = !hasTag && token->style == ScalarStyle::Plain;
+      Event e = withProperties(EventType::Scalar, content->end, props);
+      e.value = std::move(content->value);
+      e.style = content->style;
+      e.implicit = e.implicit && content->style == ScalarStyle::Plain;
       state = pop();
       scanner.skip();
       return e;
@@ -359,180 +463,99 @@ Result<Event> Parser::Impl::node(bool block, bool indentlessSequence) {
     case TokenType::BlockMappingStart:
       if (block) return collection(EventType::MappingStart, false, State::BlockMappingFirstKey);
       break;
+    case TokenType::BlockEntry:
+      if (context == NodeContext::BlockOrIndentlessSequence) {
+        return collection(EventType::SequenceStart, false, State::IndentlessSequenceEntry);
+      }
+      break;
     default:
       break;
   }
-  if (!anchor.empty() || hasTag) {
+  if (!props.anchor.empty() || props.hasTag) {
     // Properties without content: an empty scalar.
-    Event e = make(EventType::Scalar, start, end);
-    e.anchor = std::move(anchor);
-    e.tag = std::move(tag);
-    e.implicit = !hasTag;
     state = pop();
-    return e;
+    return withProperties(EventType::Scalar, props.end, props);
   }
-  return fail("did not find expected node content", within(start, token->start));
+  return fail("did not find expected node content", within(props.start, content->start));
 }
 
 Result<Event> Parser::Impl::blockSequenceEntry(bool first) {
-  if (first) {
-    YAML_PEEK(startToken);
-    marks.push_back(startToken->start);
-    scanner.skip();
-  }
-  YAML_PEEK(token);
+  YAML_TOKEN(token, entryToken(first));
   if (token->type == TokenType::BlockEntry) {
-    Mark mark = token->end;
-    scanner.skip();
-    YAML_PEEK(after);
-    if (after->type != TokenType::BlockEntry && after->type != TokenType::BlockEnd) {
-      push(State::BlockSequenceEntry);
-      return node(true, false);
-    }
-    state = State::BlockSequenceEntry;
-    return emptyScalar(mark);
+    return nodeAfterIndicator(State::BlockSequenceEntry, NodeContext::Block,
+                              {TokenType::BlockEntry, TokenType::BlockEnd});
   }
-  if (token->type == TokenType::BlockEnd) {
-    state = pop();
-    marks.pop_back();
-    Event e = make(EventType::SequenceEnd, token->start, token->end);
-    scanner.skip();
-    return e;
-  }
+  if (token->type == TokenType::BlockEnd) return endCollection(EventType::SequenceEnd, false);
   return fail("did not find expected '-' indicator", within(marks.back(), token->start));
 }
 
 Result<Event> Parser::Impl::indentlessSequenceEntry() {
   YAML_PEEK(token);
   if (token->type == TokenType::BlockEntry) {
-    Mark mark = token->end;
-    scanner.skip();
-    YAML_PEEK(after);
-    TokenType t = after->type;
-    if (t != TokenType::BlockEntry && t != TokenType::Key && t != TokenType::Value &&
-        t != TokenType::BlockEnd) {
-      push(State::IndentlessSequenceEntry);
-      return node(true, false);
-    }
-    state = State::IndentlessSequenceEntry;
-    return emptyScalar(mark);
+    return nodeAfterIndicator(
+        State::IndentlessSequenceEntry, NodeContext::Block,
+        {TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   }
   state = pop();
   return make(EventType::SequenceEnd, token->start, token->start);
 }
 
 Result<Event> Parser::Impl::blockMappingKey(bool first) {
-  if (first) {
-    YAML_PEEK(startToken);
-    marks.push_back(startToken->start);
-    scanner.skip();
-  }
-  YAML_PEEK(token);
+  YAML_TOKEN(token, entryToken(first));
   if (token->type == TokenType::Key) {
-    Mark mark = token->end;
-    scanner.skip();
-    YAML_PEEK(after);
-    TokenType t = after->type;
-    if (t != TokenType::Key && t != TokenType::Value && t != TokenType::BlockEnd) {
-      push(State::BlockMappingValue);
-      return node(true, true);
-    }
-    state = State::BlockMappingValue;
-    return emptyScalar(mark);
+    return nodeAfterIndicator(State::BlockMappingValue, NodeContext::BlockOrIndentlessSequence,
+                              {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   }
   if (token->type == TokenType::Value) {
     // An entry with an empty key.
     state = State::BlockMappingValue;
     return emptyScalar(token->start);
   }
-  if (token->type == TokenType::BlockEnd) {
-    state = pop();
-    marks.pop_back();
-    Event e = make(EventType::MappingEnd, token->start, token->end);
-    scanner.skip();
-    return e;
-  }
+  if (token->type == TokenType::BlockEnd) return endCollection(EventType::MappingEnd, false);
   return fail("did not find expected key", within(marks.back(), token->start));
 }
 
 Result<Event> Parser::Impl::blockMappingValue() {
   YAML_PEEK(token);
   if (token->type == TokenType::Value) {
-    Mark mark = token->end;
-    scanner.skip();
-    YAML_PEEK(after);
-    TokenType t = after->type;
-    if (t != TokenType::Key && t != TokenType::Value && t != TokenType::BlockEnd) {
-      push(State::BlockMappingKey);
-      return node(true, true);
-    }
-    state = State::BlockMappingKey;
-    return emptyScalar(mark);
+    return nodeAfterIndicator(State::BlockMappingKey, NodeContext::BlockOrIndentlessSequence,
+                              {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   }
   state = State::BlockMappingKey;
   return emptyScalar(token->start);
 }
 
 Result<Event> Parser::Impl::flowSequenceEntry(bool first) {
-  if (first) {
-    YAML_PEEK(startToken);
-    marks.push_back(startToken->start);
-    scanner.skip();
+  YAML_TOKEN(token,
+             flowEntryToken(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'"));
+  if (token->type == TokenType::Key || token->type == TokenType::Value) {
+    // A single pair; ": x" has an empty key.
+    Event e = make(EventType::MappingStart, token->start, token->end);
+    e.implicit = true;
+    e.flow = true;
+    state = State::FlowSequenceEntryMappingKey;
+    if (token->type == TokenType::Key) scanner.skip();
+    return e;
   }
-  YAML_PEEK(token);
   if (token->type != TokenType::FlowSequenceEnd) {
-    if (!first) {
-      if (token->type != TokenType::FlowEntry) {
-        return fail("did not find expected ',' or ']'", within(marks.back(), token->start));
-      }
-      scanner.skip();
-      auto r = scanner.peek();
-      if (!r) return r.takeError();
-      token = *r;
-    }
-    if (token->type == TokenType::Key || token->type == TokenType::Value) {
-      // A single pair; ": x" has an empty key.
-      Event e = make(EventType::MappingStart, token->start, token->end);
-      e.implicit = true;
-      e.flow = true;
-      state = State::FlowSequenceEntryMappingKey;
-      if (token->type == TokenType::Key) scanner.skip();
-      return e;
-    }
-    if (token->type != TokenType::FlowSequenceEnd) {
-      push(State::FlowSequenceEntry);
-      return node(false, false);
-    }
+    push(State::FlowSequenceEntry);
+    return node(NodeContext::Flow);
   }
-  state = pop();
-  marks.pop_back();
-  Event e = make(EventType::SequenceEnd, token->start, token->end);
-  scanner.skip();
-  return e;
+  return endCollection(EventType::SequenceEnd, false);
 }
 
 Result<Event> Parser::Impl::flowSequenceEntryMappingKey() {
   YAML_PEEK(token);
-  TokenType t = token->type;
-  if (t != TokenType::Value && t != TokenType::FlowEntry && t != TokenType::FlowSequenceEnd) {
-    push(State::FlowSequenceEntryMappingValue);
-    return node(false, false);
-  }
-  state = State::FlowSequenceEntryMappingValue;
-  return emptyScalar(token->start);
+  return nodeOrEmpty(State::FlowSequenceEntryMappingValue, NodeContext::Flow,
+                     {TokenType::Value, TokenType::FlowEntry, TokenType::FlowSequenceEnd},
+                     token->start);
 }
 
 Result<Event> Parser::Impl::flowSequenceEntryMappingValue() {
   YAML_PEEK(token);
   if (token->type == TokenType::Value) {
-    scanner.skip();
-    YAML_PEEK(after);
-    if (after->type != TokenType::FlowEntry && after->type != TokenType::FlowSequenceEnd) {
-      push(State::FlowSequenceEntryMappingEnd);
-      return node(false, false);
-    }
-    state = State::FlowSequenceEntryMappingEnd;
-    return emptyScalar(after->start);
+    return nodeAfterIndicator(State::FlowSequenceEntryMappingEnd, NodeContext::Flow,
+                              {TokenType::FlowEntry, TokenType::FlowSequenceEnd});
   }
   state = State::FlowSequenceEntryMappingEnd;
   return emptyScalar(token->start);
@@ -547,66 +570,29 @@ Result<Event> Parser::Impl::flowSequenceEntryMappingEnd() {
 }
 
 Result<Event> Parser::Impl::flowMappingKey(bool first) {
-  if (first) {
-    YAML_PEEK(startToken);
-    marks.push_back(startToken->start);
-    scanner.skip();
+  YAML_TOKEN(token,
+             flowEntryToken(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'"));
+  if (token->type == TokenType::Key) {
+    return nodeAfterIndicator(State::FlowMappingValue, NodeContext::Flow,
+                              {TokenType::Value, TokenType::FlowEntry, TokenType::FlowMappingEnd});
   }
-  YAML_PEEK(token);
+  if (token->type == TokenType::Value) {
+    // An entry with an empty key.
+    state = State::FlowMappingValue;
+    return emptyScalar(token->start);
+  }
   if (token->type != TokenType::FlowMappingEnd) {
-    if (!first) {
-      if (token->type != TokenType::FlowEntry) {
-        return fail("did not find expected ',' or '}'", within(marks.back(), token->start));
-      }
-      scanner.skip();
-      auto r = scanner.peek();
-      if (!r) return r.takeError();
-      token = *r;
-    }
-    if (token->type == TokenType::Key) {
-      scanner.skip();
-      YAML_PEEK(after);
-      TokenType t = after->type;
-      if (t != TokenType::Value && t != TokenType::FlowEntry && t != TokenType::FlowMappingEnd) {
-        push(State::FlowMappingValue);
-        return node(false, false);
-      }
-      state = State::FlowMappingValue;
-      return emptyScalar(after->start);
-    }
-    if (token->type == TokenType::Value) {
-      // An entry with an empty key.
-      state = State::FlowMappingValue;
-      return emptyScalar(token->start);
-    }
-    if (token->type != TokenType::FlowMappingEnd) {
-      push(State::FlowMappingEmptyValue);
-      return node(false, false);
-    }
+    push(State::FlowMappingEmptyValue);
+    return node(NodeContext::Flow);
   }
-  state = pop();
-  marks.pop_back();
-  Event e = make(EventType::MappingEnd, token->start, token->end);
-  e.flow = true;
-  scanner.skip();
-  return e;
+  return endCollection(EventType::MappingEnd, true);
 }
 
 Result<Event> Parser::Impl::flowMappingValue(bool empty) {
   YAML_PEEK(token);
-  if (empty) {
-    state = State::FlowMappingKey;
-    return emptyScalar(token->start);
-  }
-  if (token->type == TokenType::Value) {
-    scanner.skip();
-    YAML_PEEK(after);
-    if (after->type != TokenType::FlowEntry && after->type != TokenType::FlowMappingEnd) {
-      push(State::FlowMappingKey);
-      return node(false, false);
-    }
-    state = State::FlowMappingKey;
-    return emptyScalar(after->start);
+  if (!empty && token->type == TokenType::Value) {
+    return nodeAfterIndicator(State::FlowMappingKey, NodeContext::Flow,
+                              {TokenType::FlowEntry, TokenType::FlowMappingEnd});
   }
   state = State::FlowMappingKey;
   return emptyScalar(token->start);
