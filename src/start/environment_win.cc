@@ -63,4 +63,9 @@ std::string foldEnvironmentName(std::string_view name) {
   return narrow(upper);
 }
 
+StartEnvironment startEnvironment() {
+  return {lookupEnvironment(), environmentEntries(),
+          environmentVariable("SYSTEMROOT").value_or(std::string()), foldEnvironmentName};
+}
+
 }  // namespace launcher

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "start/lookup.h"
+#include "start/start_plan.h"
 
 namespace launcher {
 
@@ -24,5 +25,8 @@ std::vector<std::string> environmentEntries();
 // Upper-cases a variable name the way Windows compares names, with the
 // invariant locale's case mapping.
 std::string foldEnvironmentName(std::string_view name);
+
+// The launcher's environment at this moment, as the start reads it.
+StartEnvironment startEnvironment();
 
 }  // namespace launcher

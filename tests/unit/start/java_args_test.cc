@@ -4,24 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "start/quote_command_line.h"
+#include "unit/start/desk_conf.h"
 
 namespace launcher {
 namespace {
 
+using testing::deskConf;
 using ::testing::ElementsAre;
-
-// The configuration of the documented example.
-AppConf deskConf() {
-  AppConf c;
-  c.BaseDir = "C:\\Apps\\Desk";
-  auto& a = c.TavoApplication;
-  a.JavaExecutable = "C:\\Program Files\\Java\\bin\\javaw.exe";
-  a.JvmOpts = {"-Xmx512m", "-Dapp.mode=desk"};
-  a.PlatformBootstrap = "C:\\Apps\\Desk\\boot.jar";
-  a.PlatformUpdateUrl = "file:///D:/upd/platform";
-  a.ApplicationArguments = {"--title", "say \"hi\"", "C:\\My Data\\"};
-  return c;
-}
 
 TEST(JavaArguments, ExampleHasTenElementsInOrder) {
   EXPECT_THAT(javaArguments(deskConf()),

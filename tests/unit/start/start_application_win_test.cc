@@ -1,25 +1,31 @@
 // Starting a real child process. The child is this test program itself: when
 // LAUNCH_TEST_CHILD_REPORT is set in its environment it does the child's part
 // before any test runs and ends with LAUNCH_TEST_CHILD_EXIT.
+#include "start/start_application_win.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "launcher/startup_win.h"
 #include "start/environment_win.h"
 #include "start/java_args.h"
 #include "start/quote_command_line.h"
-#include "start/start_application_win.h"
+#include "support/result_matchers.h"
 #include "support/scratch_dir_win.h"
+#include "unit/start/desk_conf.h"
 
 namespace launcher {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::ErrorIs;
 using ::testing::HasSubstr;
 using testing::ScopedVariable;
 using testing::ScratchDir;
+using ::testing::StartsWith;
 
 // The child's part: records what it received, one "key:value" line each, in
 // the report file; writes LAUNCH_TEST_CHILD_SAY to its standard output and
@@ -125,13 +131,8 @@ TEST_F(StartChild, ExampleCommandLineArrivesAsWritten) {
   scratch.dir("Program Files");
   const std::string program = scratch / "Program Files\\javaw.exe";
   ASSERT_TRUE(CopyFileW(widen(executablePath()).c_str(), widen(program).c_str(), FALSE));
-  conf.BaseDir = "C:\\Apps\\Desk";
-  auto& a = conf.TavoApplication;
-  a.JavaExecutable = program;
-  a.JvmOpts = {"-Xmx512m", "-Dapp.mode=desk"};
-  a.PlatformBootstrap = "C:\\Apps\\Desk\\boot.jar";
-  a.PlatformUpdateUrl = "file:///D:/upd/platform";
-  a.ApplicationArguments = {"--title", "say \"hi\"", "C:\\My Data\\"};
+  conf = testing::deskConf();
+  conf.TavoApplication.JavaExecutable = program;
 
   const ChildRun run = start();
   EXPECT_EQ(run.outcome.exitStatus, std::nullopt);
@@ -191,23 +192,32 @@ TEST_F(StartChild, WithoutOutputHandlesTheChildGetsNone) {
 
 TEST_F(StartChild, FailuresStartNothingAndGoOn) {
   scratch.file("fake.exe", "this is no program");
+  const std::string missing = scratch / "missing.exe";
+  const std::string fake = scratch / "fake.exe";
   struct Case {
     const char* name;
     std::function<void(AppConf&)> change;
+    ::testing::Matcher<const Result<std::uint32_t>&> why;
   } cases[] = {
-      {"empty program", [](AppConf& c) { c.TavoApplication.JavaExecutable.clear(); }},
-      {"missing program",
-       [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "missing.exe"; }},
-      {"not a program",
-       [&](AppConf& c) { c.TavoApplication.JavaExecutable = scratch / "fake.exe"; }},
+      {"empty program", [](AppConf& c) { c.TavoApplication.JavaExecutable.clear(); },
+       ErrorIs("no program to start: javaExecutable is empty", kErrorFileNotFound)},
+      {"missing program", [&](AppConf& c) { c.TavoApplication.JavaExecutable = missing; },
+       ErrorIs("program " + missing + " not found", kErrorFileNotFound)},
+      {"not a program", [&](AppConf& c) { c.TavoApplication.JavaExecutable = fake; },
+       ErrorIs(StartsWith("CreateProcess " + fake + ": "), ERROR_BAD_EXE_FORMAT)},
       {"NUL in an argument",
-       [](AppConf& c) { c.TavoApplication.JvmOpts = {std::string("-Da\0b", 5)}; }},
+       [](AppConf& c) {
+         c.TavoApplication.JvmOpts = {"-Dx", std::string("-Da\0b", 5)};
+       },
+       ErrorIs("argument 2 holds a NUL character", kErrorInvalidName)},
       {"NUL in the program",
-       [](AppConf& c) { c.TavoApplication.JavaExecutable += std::string(1, '\0'); }},
+       [](AppConf& c) { c.TavoApplication.JavaExecutable += std::string(1, '\0'); },
+       ErrorIs("the program text holds a NUL character", kErrorInvalidName)},
   };
   for (const Case& c : cases) {
     AppConf saved = conf;
     c.change(conf);
+    EXPECT_THAT(runApplication(conf, {nullptr, nullptr}), c.why) << c.name;
     const ChildRun run = start();
     EXPECT_FALSE(run.outcome.ends()) << c.name;
     EXPECT_EQ(run.report, "") << c.name;
@@ -228,6 +238,8 @@ TEST_F(StartChild, BareNameOnlyInTheCurrentDirectoryIsRefused) {
   const ChildRun refused = start();
   EXPECT_FALSE(refused.outcome.ends());
   EXPECT_EQ(refused.report, "");
+  EXPECT_THAT(runApplication(conf, {nullptr, nullptr}),
+              ErrorIs(StartsWith("program javaw refused: javaw.exe is in the current directory")));
 
   // As a path it is started from the current directory.
   conf.TavoApplication.JavaExecutable = ".\\javaw.exe";

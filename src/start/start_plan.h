@@ -1,0 +1,39 @@
+// What a start of the Java application will be, decided before anything is
+// started: the program found, its command line and its environment block;
+// or why nothing can be started.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/appconf.h"
+#include "platform/error.h"
+#include "start/child_env.h"
+#include "start/lookup.h"
+
+namespace launcher {
+
+// The launcher's environment as the start reads it.
+struct StartEnvironment {
+  LookupEnvironment lookup;
+  std::vector<std::string> entries;  // the environment block, in block order
+  std::string systemRoot;            // "SYSTEMROOT", empty when unset
+  NameFold fold = asciiUpperCopy;    // how Windows compares variable names
+};
+
+struct StartPlan {
+  std::string program;         // the resolved program path, the application name
+  std::string commandLine;     // the program text and the Java arguments, quoted
+  std::u16string environment;  // the child's environment block
+};
+
+// Plans the start of the program that `JavaExecutable` names with the Java
+// argument list of `conf`. Fails when the program text or an argument holds
+// a NUL character (which cannot reach Windows), when the lookup finds
+// nothing or refuses what it found, and when the resolved path or an
+// environment entry holds a NUL character. The error says which; its code
+// is the file-not-found or invalid-name error where one fits, else 0.
+Result<StartPlan> planStart(const AppConf& conf, const StartEnvironment& env,
+                            const ProgramFiles& files);
+
+}  // namespace launcher
