@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/winerror_win.h"
 
 namespace launcher::e2e {
@@ -33,17 +34,6 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The name of an environment entry: the text before its first "=", a
 // leading "=" belonging to the name (drive entries such as =C:=C:\dir).
 std::string entryName(const std::string& entry) {
@@ -51,15 +41,11 @@ std::string entryName(const std::string& entry) {
   return eq == std::string::npos ? entry : entry.substr(0, eq);
 }
 
-std::string lowered(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
-
 // Removes entries named `name` (any case) and appends NAME=value.
 void setEntry(std::vector<std::string>& env, const std::string& entry) {
   std::string name = entryName(entry);
-  std::erase_if(env, [&](const std::string& e) { return equalsNoCase(entryName(e), name); });
+  std::erase_if(env,
+                [&](const std::string& e) { return equalsIgnoreAsciiCase(entryName(e), name); });
   env.push_back(entry);
 }
 
@@ -157,10 +143,10 @@ std::vector<std::string> collapseEnvironment(const std::vector<std::string>& env
   std::vector<std::string> out;
   for (size_t i = 0; i < env.size(); ++i) {
     if (env[i].empty()) continue;
-    std::string name = lowered(entryName(env[i]));
+    std::string name = asciiLowerCopy(entryName(env[i]));
     bool repeated = false;
     for (size_t j = i + 1; j < env.size() && !repeated; ++j) {
-      repeated = lowered(entryName(env[j])) == name;
+      repeated = asciiLowerCopy(entryName(env[j])) == name;
     }
     if (!repeated) out.push_back(env[i]);
   }
@@ -170,7 +156,7 @@ std::vector<std::string> collapseEnvironment(const std::vector<std::string>& env
 std::vector<std::string> withoutWineEntries(const std::vector<std::string>& env) {
   std::vector<std::string> out;
   for (const std::string& e : env) {
-    std::string name = lowered(entryName(e));
+    std::string name = asciiLowerCopy(entryName(e));
     if (name == "systemroot" || name == "systemdrive" || name.rfind("wine", 0) == 0) continue;
     out.push_back(e);
   }
@@ -244,7 +230,8 @@ Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   std::vector<std::string> env;
   for (const std::wstring& e : currentEnvironment()) env.push_back(narrow(e));
   for (const std::string& name : c.unsetEnv) {
-    std::erase_if(env, [&](const std::string& e) { return equalsNoCase(entryName(e), name); });
+    std::erase_if(env,
+                  [&](const std::string& e) { return equalsIgnoreAsciiCase(entryName(e), name); });
   }
   for (const std::string& e : c.setEnv) setEntry(env, o.expand(e));
   std::string record = o.caseDir + "\\standin-record.txt";
@@ -318,7 +305,7 @@ void checkCase(const Case& c, const Observed& o) {
     EXPECT_EQ(r.argv, expected) << "child argv";
   }
   if (c.childCwd) {
-    EXPECT_TRUE(equalsNoCase(r.cwd, o.expand(*c.childCwd)))
+    EXPECT_TRUE(equalsIgnoreAsciiCase(r.cwd, o.expand(*c.childCwd)))
         << "child cwd " << r.cwd << ", expected " << o.expand(*c.childCwd);
   }
   for (const std::string& e : c.childEnvHas) {
