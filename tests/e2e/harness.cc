@@ -8,8 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/readconf.h"
 #include "platform/ascii.h"
 #include "platform/winerror_win.h"
+#include "start/child_process_win.h"
+#include "start/environment_win.h"
+#include "start/program_files_win.h"
+#include "start/start_plan.h"
+#include "support/scratch_dir_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -82,6 +88,39 @@ std::string hex(std::uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", v);
   return buf;
+}
+
+// The value of the variable `name` (any case) among `env`'s entries.
+std::optional<std::string> variable(const std::vector<std::string>& env, const std::string& name) {
+  std::optional<std::string> value;
+  for (const std::string& e : env) {
+    if (equalsIgnoreAsciiCase(entryName(e), name) && e.size() > name.size()) {
+      value = e.substr(name.size() + 1);
+    }
+  }
+  return value;
+}
+
+// Why the launcher's start fails in the case, found by doing that start
+// here: "<started>" when it succeeds.
+std::string startFailureText(const Case& c, const Observed& o) {
+  const Result<AppConf> conf = readConf(o.confPath);
+  if (!conf) return conf.error().text;
+  StartEnvironment env;
+  env.lookup.pathExt = variable(o.launcherEnv, "PATHEXT");
+  env.lookup.path = variable(o.launcherEnv, "path");
+  env.lookup.noDefaultCurrentDirectory =
+      variable(o.launcherEnv, "NoDefaultCurrentDirectoryInExePath").has_value();
+  env.entries = o.launcherEnv;
+  env.systemRoot = variable(o.launcherEnv, "SYSTEMROOT").value_or("");
+  env.fold = foldEnvironmentName;
+  const launcher::testing::CurrentDirectory cd(o.expand(c.cwd));
+  const Result<StartPlan> plan = planStart(*conf, env, WindowsProgramFiles());
+  if (!plan) return plan.error().text;
+  Result<OwnedHandle> child = createChild(*plan, {nullptr, nullptr});
+  if (!child) return child.error().text;
+  (void)waitForExit(child->get());
+  return "<started>";
 }
 
 }  // namespace
@@ -266,8 +305,8 @@ void checkCase(const Case& c, const Observed& o) {
     std::string expected = o.expand(*c.stdoutBytes);
     if (expected.find("{MSG}") != std::string::npos) {
       EXPECT_TRUE(matchesWithMessages(expected, o.run.stdoutBytes))
-          << "stdout: " << testing::PrintToString(o.run.stdoutBytes)
-          << "\ndoes not match: " << testing::PrintToString(expected);
+          << "stdout: " << ::testing::PrintToString(o.run.stdoutBytes)
+          << "\ndoes not match: " << ::testing::PrintToString(expected);
     } else {
       EXPECT_EQ(o.run.stdoutBytes, expected) << "stdout";
     }
@@ -279,6 +318,12 @@ void checkCase(const Case& c, const Observed& o) {
   }
   if (c.childRuns) {
     EXPECT_EQ(o.child.has_value(), *c.childRuns) << "whether the child ran";
+  }
+  if (c.startFailure) {
+    const std::string why = startFailureText(c, o);
+    EXPECT_TRUE(matchesWithMessages(o.expand(*c.startFailure), why))
+        << "the start fails with: " << ::testing::PrintToString(why)
+        << "\nexpected: " << ::testing::PrintToString(o.expand(*c.startFailure));
   }
   bool childChecks = c.childCommandLine || c.childArgv || c.childCwd || c.childStdin ||
                      c.childStdoutKind || c.childStderrKind || !c.childEnvHas.empty() ||

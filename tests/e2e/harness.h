@@ -88,6 +88,11 @@ struct Case {
   // The child's environment equals the launcher's with repeated names
   // collapsed, after both are cleared of the entries Wine manages itself.
   bool childEnvIsCollapsedLauncherEnv = false;
+  // Why nothing starts ({MSG} allowed): the error that the launcher's own
+  // start gives for the case's configuration, environment and current
+  // directory. The launcher writes no reason, so the harness plans the same
+  // start itself and, when the plan holds, creates the process.
+  std::optional<std::string> startFailure;
 
   // Further checks on the result (e.g. files left in the app folder).
   std::function<void(const struct Observed&)> extraCheck;

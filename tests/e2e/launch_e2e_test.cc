@@ -276,25 +276,31 @@ TEST(LaunchE2E, ProgramLookup) {
     c.childArgv = std::vector<std::string>{program, "-jar", "", "", "", ""};
     return c;
   };
-  auto refused = [](Case c) {
+  auto refused = [](Case c, const std::string& why) {
     c.exitCode = 0;
     c.childRuns = false;
+    c.startFailure = why;
     return c;
   };
+  auto missing = [](const std::string& program) { return "program " + program + " not found"; };
+  const std::string inCurrentDir =
+      "program javaw refused: javaw.exe is in the current directory, and the search path does not "
+      "lead to it";
   {
     Case c = base("empty javaExecutable starts nothing", "''");
     c.stdoutBytes = "read conf {CONF}\nrun  [-jar    ]";
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, "no program to start: javaExecutable is empty"));
     c.config = "baseDir: x\n";
     c.name = "absent javaExecutable starts nothing";
     c.stdoutBytes = "read conf {CONF}\nrun  [-jar  x  ]";
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, "no program to start: javaExecutable is empty"));
   }
-  cases.push_back(refused(base("path that does not exist", "{APP}\\nothere.exe")));
+  cases.push_back(refused(base("path that does not exist", "{APP}\\nothere.exe"),
+                          missing("{APP}\\nothere.exe")));
   {
     Case c = base("a file that is no program fails to start", "{APP}\\fake.exe");
     c.files = {{"fake.exe", "not a program\n"}};
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, "CreateProcess {APP}\\fake.exe: {MSG}"));
   }
   {
     // A NUL character cannot reach Windows: nothing starts (not even the
@@ -304,12 +310,12 @@ TEST(LaunchE2E, ProgramLookup) {
     c.childCopies = {"javaw.exe"};
     c.config = "tavoApplication:\n  javaExecutable: \"./javaw.exe\\0x\"\n";
     c.stdoutBytes = "read conf {CONF}\nrun ./javaw.exe" + std::string(1, '\0') + "x [-jar    ]";
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, "the program text holds a NUL character"));
   }
   {
     Case c = base("a folder is no program", "{APP}\\java.exe");
     c.files = {{"java.exe\\inside.txt", ""}};
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, missing("{APP}\\java.exe")));
   }
   {
     Case c = base("bare name found on the search path", "javaw");
@@ -324,11 +330,11 @@ TEST(LaunchE2E, ProgramLookup) {
     Case c = base("bare name only in the current directory is refused", "javaw");
     c.childCopies = {"javaw.exe"};
     c.setEnv = {"PATH={APP}\\nothing here"};
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, inCurrentDir));
     c.name = "bare name in the current directory and on the path is refused";
     c.childCopies = {"javaw.exe", "bin\\javaw.exe"};
     c.setEnv = {"PATH={APP}\\bin"};
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, inCurrentDir));
     c.name = "NoDefaultCurrentDirectoryInExePath skips the current directory";
     c.setEnv = {"PATH={APP}\\bin", "NoDefaultCurrentDirectoryInExePath="};
     cases.push_back(runs(c, "javaw"));
@@ -344,7 +350,7 @@ TEST(LaunchE2E, ProgramLookup) {
     cases.push_back(runs(c, "{APP}\\jre-1.8\\bin\\javaw"));
     c.name = "PATHEXT decides the extensions tried";
     c.setEnv = {"PATHEXT=.bat"};
-    cases.push_back(refused(c));
+    cases.push_back(refused(c, missing("{APP}\\jre-1.8\\bin\\javaw")));
   }
   runCases(cases);
 }
