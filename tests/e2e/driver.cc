@@ -12,6 +12,8 @@
 
 #include "platform/handle_win.h"
 #include "platform/inherit_list_win.h"
+#include "platform/winerror_win.h"
+#include "start/quote_command_line.h"
 
 namespace launcher::e2e {
 namespace {
@@ -130,21 +132,7 @@ std::vector<std::wstring> currentEnvironment() {
 }
 
 std::wstring quoteArgument(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(2 * backslashes, L'\\');
-  out.push_back(L'"');
-  return out;
+  return widen(launcher::quoteArgument(narrow(arg)));
 }
 
 RunResult runProgram(const RunRequest& request) {

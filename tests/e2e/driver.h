@@ -50,7 +50,8 @@ RunResult runProgram(const RunRequest& request);
 std::vector<std::wstring> currentEnvironment();
 
 // A text written so that CommandLineToArgvW and the C run time split it back
-// into exactly that one argument.
+// into exactly that one argument: the launcher's own quoting of a child's
+// argument, in UTF-16.
 std::wstring quoteArgument(const std::wstring& arg);
 
 }  // namespace launcher::e2e
