@@ -338,6 +338,12 @@ TEST(LaunchE2E, ProgramLookup) {
     c.name = "NoDefaultCurrentDirectoryInExePath skips the current directory";
     c.setEnv = {"PATH={APP}\\bin", "NoDefaultCurrentDirectoryInExePath="};
     cases.push_back(runs(c, "javaw"));
+    c.name = "bare name along a relative search path entry is refused";
+    c.childCopies = {"bin\\javaw.exe"};
+    c.setEnv = {"PATH=bin", "NoDefaultCurrentDirectoryInExePath="};
+    cases.push_back(refused(c,
+                            "program javaw refused: the search path leads to bin\\javaw.exe, "
+                            "which is not an absolute path"));
   }
   {
     Case c = base("dot-backslash path is looked for in the current directory", ".\\javaw.exe");
