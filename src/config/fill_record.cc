@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "config/quote.h"
@@ -26,64 +28,59 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
 
-enum class Rec : std::uint8_t { Root, Update, App };
-enum class Member : std::uint8_t { Text, Flag, List, Section };
+// A record that a mapping fills: the root or one of its sections.
+using RecordRef = std::variant<AppConf*, UpdateSection*, TavoApplicationSection*>;
 
+// One member of record type R: its key and the member it fills, as a member
+// pointer of the member's own type.
+template <class R>
 struct Field {
   std::string_view key;
-  Member kind;
-  Rec section;               // the record a Section member holds
-  void* (*get)(AppConf& c);  // the member's storage (not for sections)
+  std::variant<std::string R::*, bool R::*, std::vector<std::string> R::*, UpdateSection R::*,
+               TavoApplicationSection R::*>
+      member;
 };
 
-constexpr Field kRootFields[] = {
-    {"baseDir", Member::Text, Rec::Root, [](AppConf& c) -> void* { return &c.BaseDir; }},
-    {"update", Member::Section, Rec::Update, nullptr},
-    {"tavoApplication", Member::Section, Rec::App, nullptr},
-};
-constexpr Field kUpdateFields[] = {
-    {"rollUpdate", Member::Flag, Rec::Root,
-     [](AppConf& c) -> void* { return &c.Update.RollUpdate; }},
-    {"cleanAfterUpdate", Member::Flag, Rec::Root,
-     [](AppConf& c) -> void* { return &c.Update.CleanAfterUpdate; }},
-};
-constexpr Field kAppFields[] = {
-    {"javaExecutable", Member::Text, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.JavaExecutable; }},
-    {"jvmOpts", Member::List, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.JvmOpts; }},
-    {"platformBootstrap", Member::Text, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.PlatformBootstrap; }},
-    {"platformUpdateUrl", Member::Text, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.PlatformUpdateUrl; }},
-    {"applicationUpdateUrl", Member::Text, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.ApplicationUpdateUrl; }},
-    {"applicationArguments", Member::List, Rec::Root,
-     [](AppConf& c) -> void* { return &c.TavoApplication.ApplicationArguments; }},
+// What the reader knows of each record type: the name that value errors
+// give it, and its members in record order.
+template <class R>
+struct RecordInfo;
+
+template <>
+struct RecordInfo<AppConf> {
+  static constexpr std::string_view kName = "AppConf";
+  static constexpr Field<AppConf> kFields[] = {
+      {"baseDir", &AppConf::BaseDir},
+      {"update", &AppConf::Update},
+      {"tavoApplication", &AppConf::TavoApplication},
+  };
 };
 
-std::span<const Field> fieldsOf(Rec r) {
-  switch (r) {
-    case Rec::Root:
-      return kRootFields;
-    case Rec::Update:
-      return kUpdateFields;
-    case Rec::App:
-      return kAppFields;
-  }
-  return {};
-}
+template <>
+struct RecordInfo<UpdateSection> {
+  static constexpr std::string_view kName = "UpdateSection";
+  static constexpr Field<UpdateSection> kFields[] = {
+      {"rollUpdate", &UpdateSection::RollUpdate},
+      {"cleanAfterUpdate", &UpdateSection::CleanAfterUpdate},
+  };
+};
 
-std::string_view recordName(Rec r) {
-  switch (r) {
-    case Rec::Root:
-      return "AppConf";
-    case Rec::Update:
-      return "UpdateSection";
-    case Rec::App:
-      return "TavoApplicationSection";
-  }
-  return {};
+template <>
+struct RecordInfo<TavoApplicationSection> {
+  static constexpr std::string_view kName = "TavoApplicationSection";
+  static constexpr Field<TavoApplicationSection> kFields[] = {
+      {"javaExecutable", &TavoApplicationSection::JavaExecutable},
+      {"jvmOpts", &TavoApplicationSection::JvmOpts},
+      {"platformBootstrap", &TavoApplicationSection::PlatformBootstrap},
+      {"platformUpdateUrl", &TavoApplicationSection::PlatformUpdateUrl},
+      {"applicationUpdateUrl", &TavoApplicationSection::ApplicationUpdateUrl},
+      {"applicationArguments", &TavoApplicationSection::ApplicationArguments},
+  };
+};
+
+std::string_view recordName(RecordRef record) {
+  return std::visit([](auto* r) { return RecordInfo<std::remove_pointer_t<decltype(r)>>::kName; },
+                    record);
 }
 
 // The share of aliased reads allowed among all reads so far.
@@ -113,7 +110,7 @@ class RecordFiller {
   Status run() {
     if (!t_.hasDocument) return Status::success();
     // The document itself counts as one node read.
-    if (!count() || !startRecord(t_.root, Rec::Root)) return *fatal_;
+    if (!count() || !startRecord(t_.root, &conf_)) return *fatal_;
     while (!stack_.empty()) {
       if (!step()) return *fatal_;
     }
@@ -131,7 +128,7 @@ class RecordFiller {
   // being applied from the last to the first.
   struct Frame {
     bool mergeList;
-    Rec rec;
+    RecordRef record;
     std::uint32_t node;
     std::uint32_t next;   // mapping: index of the next key; merge list: entries left
     std::uint32_t alias;  // the alias through which the mapping was reached, or kNone
@@ -362,10 +359,10 @@ class RecordFiller {
         });
   }
 
-  // Starts reading node `idx` into record `rec`: a mapping is pushed to be
+  // Starts reading node `idx` into `record`: a mapping is pushed to be
   // worked through; a null leaves the record as it is; anything else is a
   // value error.
-  bool startRecord(std::uint32_t idx, Rec rec) {
+  bool startRecord(std::uint32_t idx, RecordRef record) {
     Entered e;
     if (!enter(idx, e)) return false;
     const Node& n = t_.at(e.node);
@@ -373,32 +370,32 @@ class RecordFiller {
       if (duplicateKeys(e.node)) {
         leave(e);
       } else {
-        stack_.push_back({false, rec, e.node, 0, e.alias, 0});
+        stack_.push_back({false, record, e.node, 0, e.alias, 0});
       }
       return true;
     }
     if (n.kind == NodeKind::Scalar) {
       auto r = yaml::resolveScalar(t_, n);
       if (!r) return fail(r.takeError().text);
-      if (!r->isNull) typeError(n, recordName(rec));
+      if (!r->isNull) typeError(n, recordName(record));
     } else {
-      typeError(n, recordName(rec));
+      typeError(n, recordName(record));
     }
     leave(e);
     return true;
   }
 
-  // Applies the value of a merge key to record `rec`.
-  bool merge(std::uint32_t idx, Rec rec) {
+  // Applies the value of a merge key to `record`.
+  bool merge(std::uint32_t idx, RecordRef record) {
     const Node& v = t_.at(idx);
     switch (v.kind) {
       case NodeKind::Mapping:
-        return startRecord(idx, rec);
+        return startRecord(idx, record);
       case NodeKind::Alias:
         if (t_.at(v.first).kind != NodeKind::Mapping) return fail(std::string(kMergeError));
-        return startRecord(idx, rec);
+        return startRecord(idx, record);
       case NodeKind::Sequence:
-        stack_.push_back({true, rec, idx, v.count, kNone, 0});
+        stack_.push_back({true, record, idx, v.count, kNone, 0});
         return true;
       case NodeKind::Scalar:
         break;
@@ -411,7 +408,7 @@ class RecordFiller {
     Frame& f = stack_.back();
     const Node& m = t_.at(f.node);
     auto kids = t_.childrenOf(m);
-    Rec rec = f.rec;
+    const RecordRef record = f.record;
     if (f.mergeList) {
       if (f.next == 0) {
         stack_.pop_back();
@@ -421,7 +418,7 @@ class RecordFiller {
       const Node& en = t_.at(entry);
       const Node& target = en.kind == NodeKind::Alias ? t_.at(en.first) : en;
       if (target.kind != NodeKind::Mapping) return fail(std::string(kMergeError));
-      return startRecord(entry, rec);
+      return startRecord(entry, record);
     }
     if (f.next >= m.count) {
       leave({f.node, f.alias});
@@ -432,33 +429,41 @@ class RecordFiller {
     std::uint32_t v = kids[f.next + 1];
     f.next += 2;
     const Node& keyNode = t_.at(k);
-    if (isMergeKey(t_, keyNode)) return merge(v, rec);
+    if (isMergeKey(t_, keyNode)) return merge(v, record);
     std::string name;
     Got g = text(k, name);
     if (g != Got::Value) return g != Got::Fatal;
-    auto fields = fieldsOf(rec);
-    auto it =
-        std::find_if(fields.begin(), fields.end(), [&](const Field& fd) { return fd.key == name; });
-    if (it == fields.end()) return true;  // an unknown key: its value is not read
-    std::uint32_t bit = 1u << (it - fields.begin());
-    if (f.done & bit) {
-      addError("line " + std::to_string(keyNode.line) + ": field " + name +
-               " already set in type " + std::string(recordName(rec)));
+    return std::visit([&](auto* r) { return fillMember(*r, f, name, keyNode.line, v); }, record);
+  }
+
+  // Fills the member of `record` whose key is `name` from node `value`. An
+  // unknown key is skipped, its value not read; a member reached a second
+  // time in the same mapping is a value error.
+  template <class R>
+  bool fillMember(R& record, Frame& frame, const std::string& name, std::uint32_t keyLine,
+                  std::uint32_t value) {
+    const auto& fields = RecordInfo<R>::kFields;
+    auto it = std::find_if(std::begin(fields), std::end(fields),
+                           [&](const Field<R>& field) { return field.key == name; });
+    if (it == std::end(fields)) return true;
+    std::uint32_t bit = 1u << (it - std::begin(fields));
+    if (frame.done & bit) {
+      addError("line " + std::to_string(keyLine) + ": field " + name + " already set in type " +
+               std::string(RecordInfo<R>::kName));
       return true;
     }
-    f.done |= bit;
-    switch (it->kind) {
-      case Member::Text:
-        return text(v, *static_cast<std::string*>(it->get(conf_))) != Got::Fatal;
-      case Member::Flag:
-        return flag(v, *static_cast<bool*>(it->get(conf_))) != Got::Fatal;
-      case Member::List:
-        return list(v, *static_cast<std::vector<std::string>*>(it->get(conf_))) != Got::Fatal;
-      case Member::Section:
-        return startRecord(v, it->section);
-    }
-    return true;
+    frame.done |= bit;
+    return std::visit([&](auto member) { return fill(record.*member, value); }, it->member);
   }
+
+  // Reads node `idx` into a member, one overload for each kind of member.
+  bool fill(std::string& out, std::uint32_t idx) { return text(idx, out) != Got::Fatal; }
+  bool fill(bool& out, std::uint32_t idx) { return flag(idx, out) != Got::Fatal; }
+  bool fill(std::vector<std::string>& out, std::uint32_t idx) {
+    return list(idx, out) != Got::Fatal;
+  }
+  bool fill(UpdateSection& out, std::uint32_t idx) { return startRecord(idx, &out); }
+  bool fill(TavoApplicationSection& out, std::uint32_t idx) { return startRecord(idx, &out); }
 
   struct Duplicates {
     std::uint64_t total = 0;         // repeated-key pairs in the mapping
