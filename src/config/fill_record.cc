@@ -41,7 +41,7 @@ struct Field {
       member;
 };
 
-// What the reader knows of each record type: the name that value errors
+// What the filling knows of each record type: the name that value errors
 // give it, and its members in record order.
 template <class R>
 struct RecordInfo;

@@ -18,7 +18,7 @@ std::string shortTag(const std::string& tag);
 // document gives a tree with hasDocument false. A parser error is returned
 // unchanged. An alias to an anchor that no earlier node carries fails with
 // "yaml: unknown anchor '<name>' referenced". An alias inside the node that
-// carries its anchor is kept; the reader of the tree finds the cycle.
+// carries its anchor is kept; the record filling finds the cycle.
 Result<NodeTree> composeFirstDocument(const std::function<Result<Event>()>& nextEvent);
 
 }  // namespace launcher::yaml

@@ -30,8 +30,8 @@ inline constexpr std::string_view kMapTag = "!!map";
 // integer within 64 bits (decimal, 0x, 0o, 0b or leading-zero octal, with
 // underscores removed and an optional sign), a decimal float; for a text
 // beginning with ".": a decimal float; anything else is !!str. "<<" is
-// !!merge; whether a node is read as a merge key is decided by the reader
-// of the mapping (a plain untagged or !!merge-tagged key "<<").
+// !!merge; whether a node is read as a merge key is decided by the record
+// filling (a plain untagged or !!merge-tagged key "<<").
 std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 
 // The tag of a node as value errors name it: the explicit tag if one was
