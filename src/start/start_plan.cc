@@ -55,7 +55,9 @@ Result<StartPlan> planStart(const AppConf& conf, const StartEnvironment& env,
   const auto withNul = std::find_if(entries.begin(), entries.end(),
                                     [](const std::string& e) { return holdsNul(e); });
   if (withNul != entries.end()) {
-    return nulError("the environment entry " + std::string(environmentName(*withNul)));
+    const std::string_view name = environmentName(*withNul);
+    return nulError(name.empty() ? "an environment entry without a name"
+                                 : "the environment entry " + std::string(name));
   }
   return StartPlan{std::move(found.path), quoteCommandLine(program, args),
                    environmentBlock(entries)};

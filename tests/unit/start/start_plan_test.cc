@@ -146,6 +146,13 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
          e.entries = {"A=1", withNul("B=2", "3")};
        },
        ErrorIs("the environment entry B holds a NUL character", kErrorInvalidName), true},
+      {"NUL in an environment entry without a name",
+       [](AppConf& c, StartEnvironment& e) {
+         c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
+         e.entries = {withNul("lonely", "")};
+       },
+       ErrorIs("an environment entry without a name holds a NUL character", kErrorInvalidName),
+       true},
       {"NUL in the launcher's SYSTEMROOT",
        [](AppConf& c, StartEnvironment& e) {
          c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
