@@ -1,0 +1,44 @@
+// The configuration check's report: what a launch with a loaded
+// configuration would do, one fact a line, without doing any of it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/program_verdict.h"
+#include "config/appconf.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+
+namespace launcher {
+
+// What the report asks the system it runs on. A query left empty is one
+// this system cannot answer, and the report says so.
+struct CheckProbes {
+  // The update folder's metadata, links followed, by a query that changes
+  // nothing.
+  std::function<Result<PathInfo>(const std::string& path)> updateFolder;
+  // What the start would find for the configuration.
+  std::function<ProgramVerdict(const AppConf&)> program;
+};
+
+struct CheckReport {
+  std::vector<std::string> lines;  // each without its line break
+  bool startsNothing = false;      // no program would be started
+};
+
+// The report for `conf`: the update roll (from which folder, over which
+// one, whether the folder would be removed, and what the folder is), the
+// program text, each Java argument, the child's command line exactly, and
+// the program file or why none would be started.
+CheckReport checkReport(const AppConf& conf, const CheckProbes& probes);
+
+// `label` and a text as a report line: "<label>: <text>" when the text reads
+// plainly (printable characters, no blank at either end), "<label> is
+// empty", else "<label>, quoted: " and the text quoted so that every
+// character can be seen.
+std::string describeValue(std::string_view label, std::string_view text);
+
+}  // namespace launcher

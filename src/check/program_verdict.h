@@ -1,0 +1,34 @@
+// What a launch would start, as the configuration check reports it: the
+// file the start plan finds, or why nothing would be started, or that the
+// answer lies in files this system cannot see.
+#pragma once
+
+#include <string>
+
+#include "config/appconf.h"
+#include "start/lookup.h"
+#include "start/start_plan.h"
+
+namespace launcher {
+
+struct ProgramVerdict {
+  enum class Kind {
+    Found,        // `text` is the file that would be started
+    NotStarted,   // `text` says why nothing would be started
+    NotLookedUp,  // the answer depends on files that were not looked at
+  };
+  Kind kind = Kind::NotLookedUp;
+  std::string text;
+};
+
+// The start plan's verdict for `conf` with the environment `env` and the
+// file queries `files`.
+ProgramVerdict plannedProgram(const AppConf& conf, const StartEnvironment& env,
+                              const ProgramFiles& files);
+
+// The verdict on a system without the launcher's files: why nothing would be
+// started where the start plan decides that without asking about any file
+// (an empty program text, a NUL character in a text), else NotLookedUp.
+ProgramVerdict programWithoutFiles(const AppConf& conf);
+
+}  // namespace launcher
