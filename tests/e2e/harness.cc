@@ -125,8 +125,28 @@ std::string startFailureText(const Case& c, const Observed& o) {
 
 }  // namespace
 
-std::string launcherExe() { return windowsPath(E2E_LAUNCHER_EXE); }
+namespace {
+
+std::string& selectedLauncher() {
+  static std::string path = windowsPath(E2E_LAUNCHER_EXE);
+  return path;
+}
+
+}  // namespace
+
+std::string launcherExe() { return selectedLauncher(); }
 std::string childExe() { return windowsPath(E2E_CHILD_EXE); }
+std::string checkExe() { return windowsPath(E2E_CHECK_EXE); }
+
+std::vector<LauncherProgram> launcherPrograms() {
+  return {{"gui", windowsPath(E2E_LAUNCHER_EXE)}, {"console", windowsPath(E2E_CONSOLE_EXE)}};
+}
+
+void selectLauncher(const std::string& path) { selectedLauncher() = path; }
+
+std::string launcherProgramName(const ::testing::TestParamInfo<LauncherProgram>& info) {
+  return info.param.name;
+}
 
 std::optional<ChildRecord> parseRecord(const std::string& bytes) {
   ChildRecord rec;
@@ -234,6 +254,7 @@ std::string Observed::expand(const std::string& text) const {
   replaceAll(out, "{APP}", appDir);
   replaceAll(out, "{CHILD}", childExe());
   replaceAll(out, "{LAUNCHER}", launcherExe());
+  replaceAll(out, "{CHECK}", checkExe());
   return out;
 }
 
@@ -281,8 +302,10 @@ Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
   for (const std::string& e : c.extraEnv) env.push_back(o.expand(e));
 
   RunRequest request;
-  request.program = widen(launcherExe());
-  request.commandLine = widen(o.expand(c.commandLine.value_or("\"{LAUNCHER}\" \"{CONF}\"")));
+  const std::string program = o.expand(c.program.value_or("{LAUNCHER}"));
+  request.program = widen(program);
+  request.commandLine = widen(c.commandLine ? o.expand(*c.commandLine)
+                                            : "\"" + program + "\" \"" + o.confPath + "\"");
   request.currentDirectory = widen(o.expand(c.cwd));
   request.nullStdHandles = c.nullStdHandles;
   request.timeoutMs = timeoutMs;

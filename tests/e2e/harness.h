@@ -1,6 +1,7 @@
 // End-to-end harness: each case gets a fresh application folder, its
-// configuration file and extra files, then the real launcher.exe runs with
-// an exact raw command line and the results are compared byte for byte.
+// configuration file and extra files, then the real program under test (a
+// launcher build, or the configuration check) runs with an exact raw command
+// line and the results are compared byte for byte.
 //
 // Placeholders, expanded in every text of a case (configuration, files,
 // command line, environment, expectations):
@@ -8,15 +9,20 @@
 //   {CONF}     the configuration file's path: {APP}\<confName>
 //   {CONF_Q}   {CONF} with every backslash doubled, as in "in file" errors
 //   {CHILD}    child.exe, the stand-in for the Java runtime
-//   {LAUNCHER} launcher.exe
+//   {LAUNCHER} the launcher under test (launcher.exe unless a test selects
+//              another, see EachLauncher)
+//   {CHECK}    the configuration check, launcher-check.exe
 // In expected output, {MSG} matches a system message: one or more
 // characters up to the end of the line (Wine's wording differs from
 // Windows', so only the form is compared).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +34,33 @@ namespace launcher::e2e {
 // Paths of the programs under test (Windows form, UTF-8).
 std::string launcherExe();
 std::string childExe();
+std::string checkExe();
+
+// A build of the launcher: the program for the graphical subsystem and the
+// same program for the console subsystem, which must behave identically.
+struct LauncherProgram {
+  std::string name;  // "gui" or "console", as the tests' names show it
+  std::string path;  // Windows form, UTF-8
+};
+std::vector<LauncherProgram> launcherPrograms();
+inline void PrintTo(const LauncherProgram& program, std::ostream* os) { *os << program.name; }
+// Makes `path` the launcher that {LAUNCHER} names and that cases start.
+void selectLauncher(const std::string& path);
+
+// A test suite whose every test runs once against each launcher program:
+//   class LaunchE2E : public EachLauncher {};
+//   INSTANTIATE_EACH_LAUNCHER(LaunchE2E);
+//   TEST_P(LaunchE2E, Something) { runCases(...); }
+class EachLauncher : public ::testing::TestWithParam<LauncherProgram> {
+ protected:
+  void SetUp() override { selectLauncher(GetParam().path); }
+  void TearDown() override { selectLauncher(launcherPrograms().front().path); }
+};
+std::string launcherProgramName(const ::testing::TestParamInfo<LauncherProgram>& info);
+#define INSTANTIATE_EACH_LAUNCHER(suite)                                             \
+  INSTANTIATE_TEST_SUITE_P(Launchers, suite,                                         \
+                           ::testing::ValuesIn(::launcher::e2e::launcherPrograms()), \
+                           ::launcher::e2e::launcherProgramName)
 
 // What child.exe recorded about its start.
 struct ChildRecord {
@@ -55,7 +88,9 @@ struct Case {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> childCopies;
 
-  // The start. Default command line: "{LAUNCHER}" "{CONF}".
+  // The start. Default program {LAUNCHER}, default command line
+  // "<program>" "{CONF}".
+  std::optional<std::string> program;
   std::optional<std::string> commandLine;
   std::string cwd = "{APP}";
   bool nullStdHandles = false;

@@ -1,5 +1,6 @@
 // The launcher as a whole, started by a Windows-side driver with exact raw
-// command lines, with child.exe in place of the Java runtime.
+// command lines, with child.exe in place of the Java runtime. Every test
+// runs against the graphical and the console build alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,9 @@
 namespace launcher::e2e {
 namespace {
 
+class LaunchE2E : public EachLauncher {};
+INSTANTIATE_EACH_LAUNCHER(LaunchE2E);
+
 // Runs the child with nothing configured but the program.
 const char* const kChildOnly =
     "tavoApplication:\n"
@@ -17,7 +21,7 @@ const char* const kChildOnly =
 const char* const kChildRunLine = "read conf {CONF}\nrun {CHILD} [-jar    ]";
 const char* const kEmptyArgs = R"( -jar "" "" "" "")";
 
-TEST(LaunchE2E, MissingConfigurationFile) {
+TEST_P(LaunchE2E, MissingConfigurationFile) {
   Case c;
   c.name = "missing configuration file";
   c.stdoutBytes = "read conf {CONF}\nopen {CONF}: {MSG}\n";
@@ -26,7 +30,7 @@ TEST(LaunchE2E, MissingConfigurationFile) {
   runCases({c});
 }
 
-TEST(LaunchE2E, CommandLineSplitting) {
+TEST_P(LaunchE2E, CommandLineSplitting) {
   // Each row: the raw command line, where the configuration lies, and the
   // lines expected. A row whose output ends in the announcement started the
   // child (status 0); every other row failed to load (status -1) and started
@@ -87,7 +91,7 @@ TEST(LaunchE2E, CommandLineSplitting) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
+TEST_P(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
   std::vector<Case> cases;
   Case c;
   c.name = "repeated key";
@@ -107,7 +111,7 @@ TEST(LaunchE2E, ConfigurationErrorsAreWrappedWithTheFileName) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, WorkedExample) {
+TEST_P(LaunchE2E, WorkedExample) {
   Case c;
   c.name = "worked example";
   c.childCopies = {"Program Files\\Java\\bin\\javaw.exe"};
@@ -152,7 +156,7 @@ run {APP}\Program Files\Java\bin\javaw.exe [-Xmx512m -Dapp.mode=desk -jar C:\App
   runCases({c});
 }
 
-TEST(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
+TEST_P(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
   // Program path and arguments outside ASCII, including a character beyond
   // the Basic Multilingual Plane, from a UTF-8 and from a UTF-16 file.
   const std::string dir = "J\xC3\xA4v\xC3\xA4 \xF0\x9F\x98\x80";
@@ -176,7 +180,7 @@ TEST(LaunchE2E, NonAsciiTextsReachTheChildIntact) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
+TEST_P(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
   std::vector<Case> cases;
   for (std::uint32_t code : {0u, 1u, 3u, 0x80000000u, 0xFFFFFFFFu, 0xC0000005u}) {
     Case c;
@@ -193,7 +197,7 @@ TEST(LaunchE2E, ChildExitCodeBecomesTheLaunchersUnchanged) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
+TEST_P(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
   std::vector<Case> cases;
   Case c;
   c.name = "child output continues the announcement line";
@@ -221,7 +225,7 @@ TEST(LaunchE2E, ChildSharesTheLaunchersOutputAndDirectory) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, ChildEnvironmentIsCollapsed) {
+TEST_P(LaunchE2E, ChildEnvironmentIsCollapsed) {
   Case c;
   c.name = "repeated names collapse to the last, case-insensitively";
   c.config = kChildOnly;
@@ -246,7 +250,7 @@ TEST(LaunchE2E, ChildEnvironmentIsCollapsed) {
   runCases({c});
 }
 
-TEST(LaunchE2E, StartedWithoutStandardHandles) {
+TEST_P(LaunchE2E, StartedWithoutStandardHandles) {
   Case c;
   c.name = "null standard handles";
   c.config = kChildOnly;
@@ -260,7 +264,7 @@ TEST(LaunchE2E, StartedWithoutStandardHandles) {
   runCases({c});
 }
 
-TEST(LaunchE2E, ProgramLookup) {
+TEST_P(LaunchE2E, ProgramLookup) {
   std::vector<Case> cases;
   auto base = [](const std::string& name, const std::string& program) {
     Case c;
@@ -361,7 +365,7 @@ TEST(LaunchE2E, ProgramLookup) {
   runCases(cases);
 }
 
-TEST(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
+TEST_P(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
   // The launcher waits for a child that hangs: both go at the time limit,
   // and the output pipes the child holds close with it.
   Case c;

@@ -1,5 +1,6 @@
 // The update roll through the real launcher: the lines of every outcome,
-// the exit status and what is left in the application folder.
+// the exit status and what is left in the application folder, for the
+// graphical and the console build alike.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 
 namespace launcher::e2e {
 namespace {
+
+class UpdateE2E : public EachLauncher {};
+INSTANTIATE_EACH_LAUNCHER(UpdateE2E);
 
 std::string rollingConfig(bool roll, bool clean) {
   return std::string("baseDir: {APP}\n") + "update:\n" +
@@ -36,7 +40,7 @@ void expectFile(const Observed& o, const std::string& rel, const std::string& co
   EXPECT_EQ(readFile(o.appDir + "\\" + rel), std::optional<std::string>(content)) << rel;
 }
 
-TEST(UpdateE2E, LinesOfEveryOutcome) {
+TEST_P(UpdateE2E, LinesOfEveryOutcome) {
   std::vector<Case> cases;
   {
     Case c = rollCase("roll off with an update folder", false, true);
@@ -148,7 +152,7 @@ std::string nextAppDir(const std::string& caseName) {
   return dir + "\\app";
 }
 
-TEST(UpdateE2E, RemovalFailureEndsWithoutLineBreak) {
+TEST_P(UpdateE2E, RemovalFailureEndsWithoutLineBreak) {
   Case c = rollCase("removal fails", true, true);
   c.files = {{"update\\a.txt", "new a"}, {"update\\lib\\b.jar", "new b"}};
   // Another process holds an update file open without allowing deletion.
