@@ -615,9 +615,7 @@ bool Scanner::scanDirective() {
     YAML_TRY(skipBlanks());
     YAML_TRY(scanTagUri(false, true, "", start, t.suffix));
     YAML_TRY(cache(1));
-    if (!isBlankOrEnd(ch()) && ch() != '#') {
-      return fail("did not find expected whitespace or line break", start);
-    }
+    if (!isBlankOrEnd(ch())) return fail("did not find expected whitespace or line break", start);
   } else {
     return fail("found unknown directive name", start);
   }
@@ -674,9 +672,6 @@ bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, M
     bool accepted = isAlpha(c) || c == '%' || kUriChars.find(c) != std::u32string_view::npos;
     if (!verbatim && !directive && (isFlowIndicator(c) || c == '!')) accepted = false;
     if (verbatim && c == '>') accepted = false;
-    // On a directive line '#' ends the prefix: it begins a comment when a
-    // blank stands before it, and is an error otherwise.
-    if (directive && c == '#') accepted = false;
     if (!accepted) break;
     if (c == '%') {
       YAML_TRY(scanUriEscapes(start, uri));

@@ -96,6 +96,9 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
        "+DOC ---\n=VAL <tag:example.com,2000:x!> :a\n-DOC\n"},
       {"comment after a %TAG prefix", "%TAG ! tag:p/ #c\n---\n!x a\n",
        "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
+      // A '#' is a URI character: without a blank before it, it belongs to the prefix.
+      {"'#' inside a %TAG prefix", "%TAG ! tag:x#y\n---\n!z a\n",
+       "+DOC ---\n=VAL <tag:x#yz> :a\n-DOC\n"},
       {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n",
        "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
       {"handles end with their document", "%TAG !e! tag:e/\n--- !e!a 1\n--- !!int 2\n",

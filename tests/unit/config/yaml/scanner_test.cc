@@ -172,7 +172,6 @@ TEST(YamlScanner, TokenProblems) {
       {"%YAML 1.1 x\n---\n", "yaml: did not find expected comment or line break"},
       // A '#' right after a directive's last value begins no comment.
       {"%YAML 1.1#x\n---\n", "yaml: did not find expected comment or line break"},
-      {"%TAG ! tag:x#y\n---\n", "yaml: did not find expected comment or line break"},
   };
   expectErrors(cases);
 }
