@@ -334,7 +334,9 @@ void checkCase(const Case& c, const Observed& o) {
       EXPECT_EQ(o.run.stdoutBytes, expected) << "stdout";
     }
   }
-  std::string expectedStderr = o.child && c.childStderr ? o.expand(*c.childStderr) : "";
+  std::string expectedStderr = c.stderrBytes              ? o.expand(*c.stderrBytes)
+                               : o.child && c.childStderr ? o.expand(*c.childStderr)
+                                                          : "";
   EXPECT_EQ(o.run.stderrBytes, expectedStderr) << "stderr";
   if (c.exitCode) {
     EXPECT_EQ(hex(o.run.exitCode), hex(*c.exitCode)) << "exit code";

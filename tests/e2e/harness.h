@@ -109,7 +109,9 @@ struct Case {
   // Expectations; unset ones are not checked.
   std::optional<std::string> stdoutBytes;
   // Standard error is always checked: the launcher writes nothing there, so
-  // it must hold exactly what the child wrote (nothing when it did not run).
+  // it must hold exactly what the child wrote (nothing when it did not run),
+  // unless stderrBytes says what the program under test writes there.
+  std::optional<std::string> stderrBytes;
   std::optional<std::uint32_t> exitCode;
   std::optional<bool> childRuns;
   std::optional<std::string> childCommandLine;

@@ -1,0 +1,212 @@
+// The configuration check under Wine: the real launcher-check.exe looks the
+// program up and the update folder over as a launch would, and starts and
+// changes nothing. Configurations the launcher refuses give its own lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/driver.h"
+#include "e2e/harness.h"
+#include "platform/winerror_win.h"
+
+namespace launcher::e2e {
+namespace {
+
+// A case that runs the check on its configuration; the child must never run.
+Case checkCase(const std::string& name, const std::string& config) {
+  Case c;
+  c.name = name;
+  c.program = "{CHECK}";
+  c.config = config;
+  c.childRuns = false;
+  return c;
+}
+
+// The report for a configuration that names only `program` (and maybe the
+// base directory {APP}), between the update lines and the last line.
+std::string report(const std::string& updateLines, const std::string& program, bool withBase,
+                   const std::string& lastLine) {
+  return "read conf {CONF}\n" + updateLines + "program: " + program +
+         "\n"
+         "argument 1: -jar\n"
+         "argument 2 (platformBootstrap) is empty\n"
+         "argument 3 (baseDir)" +
+         (withBase ? ": {APP}\n" : " is empty\n") +
+         "argument 4 (platformUpdateUrl) is empty\n"
+         "argument 5 (applicationUpdateUrl) is empty\n"
+         "command line: " +
+         program + " -jar \"\" " + (withBase ? "{APP}" : "\"\"") + " \"\" \"\"\n" + lastLine + "\n";
+}
+
+const char* const kNoUpdate = "update: none (rollUpdate is false)\n";
+
+TEST(CheckE2E, ProgramLookup) {
+  std::vector<Case> cases;
+  auto lookup = [](const std::string& name, const std::string& program, const std::string& lastLine,
+                   std::uint32_t status) {
+    Case c = checkCase(name, "tavoApplication:\n  javaExecutable: " + program + "\n");
+    c.stdoutBytes = report(kNoUpdate, program, false, lastLine);
+    c.exitCode = status;
+    return c;
+  };
+  const std::string inCurrentDir =
+      "no program would be started: program javaw refused: javaw.exe is in the current "
+      "directory, and the search path does not lead to it";
+  {
+    Case c = lookup("found along the search path", "javaw",
+                    "program file: {APP}\\bin dir\\javaw.exe", 0);
+    c.childCopies = {"bin dir\\javaw.exe"};
+    c.setEnv = {"PATH={APP}\\nothing here;{APP}\\bin dir"};
+    cases.push_back(c);
+  }
+  {
+    Case c = lookup("a path tries the extension list", "{APP}\\jre-1.8\\bin\\javaw",
+                    "program file: {APP}\\jre-1.8\\bin\\javaw.exe", 0);
+    c.childCopies = {"jre-1.8\\bin\\javaw.exe"};
+    cases.push_back(c);
+    c = lookup("PATHEXT decides the extensions tried", "{APP}\\jre-1.8\\bin\\javaw",
+               "no program would be started: program {APP}\\jre-1.8\\bin\\javaw not found", 1);
+    c.childCopies = {"jre-1.8\\bin\\javaw.exe"};
+    c.setEnv = {"PATHEXT=.bat"};
+    cases.push_back(c);
+  }
+  cases.push_back(lookup("not found", "{APP}\\nothere.exe",
+                         "no program would be started: program {APP}\\nothere.exe not found", 1));
+  {
+    Case c = lookup("only in the current directory is refused", "javaw", inCurrentDir, 1);
+    c.childCopies = {"javaw.exe", "bin\\javaw.exe"};
+    c.setEnv = {"PATH={APP}\\bin"};
+    cases.push_back(c);
+    c.name = "NoDefaultCurrentDirectoryInExePath skips the current directory";
+    c.setEnv = {"PATH={APP}\\bin", "NoDefaultCurrentDirectoryInExePath="};
+    c.stdoutBytes = report(kNoUpdate, "javaw", false, "program file: {APP}\\bin\\javaw.exe");
+    c.exitCode = 0;
+    cases.push_back(c);
+  }
+  {
+    Case c = lookup("along a relative search path entry is refused", "javaw",
+                    "no program would be started: program javaw refused: the search path leads "
+                    "to bin\\javaw.exe, which is not an absolute path",
+                    1);
+    c.childCopies = {"bin\\javaw.exe"};
+    c.setEnv = {"PATH=bin", "NoDefaultCurrentDirectoryInExePath="};
+    cases.push_back(c);
+  }
+  {
+    Case c = checkCase("empty javaExecutable", "baseDir: {APP}\n");
+    c.stdoutBytes = "read conf {CONF}\n" + std::string(kNoUpdate) +
+                    "program is empty\n"
+                    "argument 1: -jar\n"
+                    "argument 2 (platformBootstrap) is empty\n"
+                    "argument 3 (baseDir): {APP}\n"
+                    "argument 4 (platformUpdateUrl) is empty\n"
+                    "argument 5 (applicationUpdateUrl) is empty\n"
+                    "command line: \"\" -jar \"\" {APP} \"\" \"\"\n"
+                    "no program would be started: no program to start: javaExecutable is empty\n";
+    c.exitCode = 1;
+    cases.push_back(c);
+  }
+  runCases(cases);
+}
+
+// The update folder is looked at, never copied or removed.
+TEST(CheckE2E, UpdateFolder) {
+  const std::string config =
+      "baseDir: {APP}\nupdate:\n  rollUpdate: true\n  cleanAfterUpdate: true\n"
+      "tavoApplication:\n  javaExecutable: {CHILD}\n";
+  const std::string plan =
+      "update: from {APP}/update over {APP}, then the folder removed\nupdate folder: ";
+  const std::string found = "program file: {CHILD}";
+  std::vector<Case> cases;
+  {
+    Case c = checkCase("present", config);
+    c.files = {{"update\\a.txt", "new"}, {"a.txt", "old"}};
+    c.stdoutBytes = report(plan + "exists, would be rolled in\n", "{CHILD}", true, found);
+    c.exitCode = 0;
+    c.extraCheck = [](const Observed& o) {
+      EXPECT_EQ(readFile(o.appDir + "\\a.txt"), std::optional<std::string>("old"));
+      EXPECT_EQ(readFile(o.appDir + "\\update\\a.txt"), std::optional<std::string>("new"));
+    };
+    cases.push_back(c);
+  }
+  {
+    Case c = checkCase("absent", config);
+    c.stdoutBytes =
+        report(plan + "doesn't exist, the update would be skipped\n", "{CHILD}", true, found);
+    c.exitCode = 0;
+    cases.push_back(c);
+  }
+  {
+    Case c = checkCase("a file in its place", config);
+    c.files = {{"update", "not a folder"}};
+    c.stdoutBytes = report(plan + "is a file, the roll would fail: source is not a directory\n",
+                           "{CHILD}", true, found);
+    c.exitCode = 0;
+    c.extraCheck = [](const Observed& o) {
+      EXPECT_EQ(readFile(o.appDir + "\\update"), std::optional<std::string>("not a folder"));
+    };
+    cases.push_back(c);
+  }
+  runCases(cases);
+}
+
+// On a configuration the launcher refuses, the check writes the launcher's
+// very lines, and fails with 1 where the launcher ends with -1.
+TEST(CheckE2E, RefusedConfigurationGivesTheLaunchersLines) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> config;
+    bool utf16 = false;
+  } rows[] = {
+      {"missing file", std::nullopt},
+      {"token problem", "tavoApplication:\n  javaExecutable: x\nbaseDir: \"C:\\java\"\n"},
+      {"value errors", "update: 1\ntavoApplication: {jvmOpts: x}\n"},
+      {"UTF-16 file", "baseDir: \"\\U\"\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Case launch;
+    launch.name = std::string(row.name) + " (launcher)";
+    launch.config = row.config;
+    launch.configUtf16 = row.utf16;
+    launch.confName = "my conf.yaml";
+    const Observed launched = runCase(launch);
+    ASSERT_EQ(launched.run.exitCode, 0xFFFFFFFFu) << launched.run.stdoutBytes;
+    ASSERT_TRUE(launched.run.stdoutBytes.starts_with("read conf "));
+
+    // The check on the same file, from the same folder.
+    RunRequest request;
+    request.program = widen(checkExe());
+    request.commandLine = widen("\"" + checkExe() + "\" \"" + launched.confPath + "\"");
+    request.currentDirectory = widen(launched.appDir);
+    const RunResult checked = runProgram(request);
+    ASSERT_TRUE(checked.started) << checked.startError;
+    EXPECT_EQ(checked.stdoutBytes, launched.run.stdoutBytes);
+    EXPECT_EQ(checked.stderrBytes, "");
+    EXPECT_EQ(checked.exitCode, 1u);
+  }
+}
+
+TEST(CheckE2E, UsageWithoutExactlyOneArgument) {
+  std::vector<Case> cases;
+  for (const char* line : {"launcher-check.exe", "\"{CHECK}\" \"{CONF}\" more"}) {
+    Case c = checkCase(std::string("usage: ") + line, "baseDir: x\n");
+    c.commandLine = line;
+    c.stdoutBytes = "";
+    c.stderrBytes =
+        "usage: launcher-check.exe CONF\n"
+        "Reads the launcher configuration file CONF as the launcher does and writes what a "
+        "launch\n"
+        "would do, one fact a line. Starts nothing and changes no file.\n"
+        "Status: 0 when a program would be started (or the lookup is not possible on this "
+        "system),\n"
+        "1 when the configuration is refused or no program would be started, 2 for this usage.\n";
+    c.exitCode = 2;
+    cases.push_back(c);
+  }
+  runCases(cases);
+}
+
+}  // namespace
+}  // namespace launcher::e2e
