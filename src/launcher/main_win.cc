@@ -12,6 +12,7 @@
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/start_application_win.h"
+#include "update/roll_lock_win.h"
 #include "update/update_roll.h"
 
 // The C run time must not expand wildcards in the arguments it builds for
@@ -28,13 +29,15 @@ int main() {
   const launcher::LineWriter out = [output](std::string_view line) {
     launcher::writeText(output, line);
   };
-  // The phases run on the real file system and hand the launcher's own
+  // The phases run on the real file system, roll an update under the lock
+  // that launches of this session share, and hand the launcher's own
   // standard output and error to the application.
   launcher::FileSystem& fs = launcher::windowsFileSystem();
+  launcher::RollLock& rollLock = launcher::windowsRollLock();
   const launcher::LaunchPhases phases{
       [](const std::string& confPath) { return launcher::readConf(confPath); },
-      [&fs](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
-        return launcher::runUpdateRoll(conf, lines, fs);
+      [&fs, &rollLock](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
+        return launcher::runUpdateRoll(conf, lines, fs, rollLock);
       },
       [&handles](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
         return launcher::startApplication(conf, lines, handles);
