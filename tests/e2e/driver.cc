@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <functional>
+#include <latch>
+#include <thread>
 
 #include "platform/handle_win.h"
 #include "platform/inherit_list_win.h"
@@ -135,7 +138,12 @@ std::wstring quoteArgument(const std::wstring& arg) {
   return widen(launcher::quoteArgument(narrow(arg)));
 }
 
-RunResult runProgram(const RunRequest& request) {
+namespace {
+
+// runProgram; a non-empty `beforeResume` is called once the program has been
+// created suspended (not when it could not be created), and the time limit
+// and elapsed time count from its return.
+RunResult runSuspendedUntil(const RunRequest& request, const std::function<void()>& beforeResume) {
   RunResult result;
   Capture out, err;
   out.sink = &result.stdoutBytes;
@@ -185,6 +193,10 @@ RunResult runProgram(const RunRequest& request) {
   }
   result.started = true;
   if (job && !AssignProcessToJobObject(job.get(), pi.hProcess)) job.reset();
+  if (beforeResume) {
+    beforeResume();
+    t0 = nowMs();  // the common start of the programs run together
+  }
   ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
   Handle process(pi.hProcess);
@@ -249,6 +261,30 @@ RunResult runProgram(const RunRequest& request) {
   if (GetExitCodeProcess(process.get(), &code)) result.exitCode = code;
   readPeakWorkingSet(process.get(), result.peakWorkingSet);
   return result;
+}
+
+}  // namespace
+
+RunResult runProgram(const RunRequest& request) { return runSuspendedUntil(request, nullptr); }
+
+std::vector<RunResult> runProgramsTogether(const std::vector<RunRequest>& requests) {
+  std::vector<RunResult> results(requests.size());
+  // Each run counts itself off once its program exists (or could not be
+  // made), so no run waits for one that will never come.
+  std::latch created(static_cast<std::ptrdiff_t>(requests.size()));
+  std::vector<std::thread> runs;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    runs.emplace_back([&, i] {
+      bool arrived = false;
+      results[i] = runSuspendedUntil(requests[i], [&] {
+        arrived = true;
+        created.arrive_and_wait();
+      });
+      if (!arrived) created.count_down();
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  return results;
 }
 
 }  // namespace launcher::e2e

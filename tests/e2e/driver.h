@@ -1,7 +1,8 @@
-// Starts a program with an exact raw command line, a chosen environment
-// block and current directory, captures its standard output and error byte
-// for byte, and reports its full 32-bit exit code. Used by the end-to-end
-// tests, the e2e_driver tool and the launch benchmark.
+// Starts a program (or several at once) with an exact raw command line, a
+// chosen environment block and current directory, captures its standard
+// output and error byte for byte, and reports its full 32-bit exit code.
+// Used by the end-to-end tests, the e2e_driver tool and the launch
+// benchmark.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +46,13 @@ struct RunResult {
 };
 
 RunResult runProgram(const RunRequest& request);
+
+// Runs every request at the same moment: each program is created suspended,
+// and all of them are resumed once the last one has been created; then each
+// is waited for and read as runProgram does, its time limit and elapsed
+// time counted from that common start. Results in the order of `requests`;
+// a program that could not be created is not waited for.
+std::vector<RunResult> runProgramsTogether(const std::vector<RunRequest>& requests);
 
 // The driver's own environment block, entry by entry.
 std::vector<std::wstring> currentEnvironment();
