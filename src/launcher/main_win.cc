@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/readconf.h"
+#include "launcher/console_control_win.h"
 #include "launcher/sequence.h"
 #include "launcher/startup_win.h"
 #include "platform/fs_win.h"
@@ -40,6 +41,9 @@ int main() {
         return launcher::runUpdateRoll(conf, lines, fs, rollLock);
       },
       [&handles](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
+        // While the application runs, Ctrl+C and Ctrl+Break are its to
+        // handle; the launcher stays to pass its exit status on.
+        const launcher::ScopedInterruptsToChild interrupts;
         return launcher::startApplication(conf, lines, handles);
       },
   };
