@@ -1,5 +1,5 @@
-// Launches that meet over one staged update: many launchers started at the
-// same moment, round after round. One of them rolls the update in, the
+// Launches that meet over one staged update: many launchers, of both builds,
+// started at the same moment, round after round. One of them rolls the update in, the
 // others wait for it and find the folder gone; every one starts the
 // application, and the base directory ends as a roll alone leaves it.
 #include <windows.h>
@@ -134,10 +134,13 @@ TEST(RollTogetherE2E, LaunchesThatMeetRollTheUpdateInOnce) {
     writeTree(app + "\\update", layout.update);
     writeFile(conf, config);
 
+    // Both builds of the launcher take part, so that they are seen to share
+    // the lock.
+    const std::vector<LauncherProgram> programs = launcherPrograms();
     std::vector<RunRequest> requests(kLaunchers);
     for (int k = 0; k < kLaunchers; ++k) {
       RunRequest& r = requests[k];
-      r.program = widen(launcherExe());
+      r.program = widen(programs[k % programs.size()].path);
       r.commandLine = quoteArgument(r.program) + L" " + quoteArgument(widen(conf));
       r.currentDirectory = widen(app);
       r.environment = launcherEnvironment(caseDir + "\\record-" + std::to_string(k) + ".txt");
@@ -152,7 +155,8 @@ TEST(RollTogetherE2E, LaunchesThatMeetRollTheUpdateInOnce) {
         head + "update directory " + app + "/update doesn't exist. skip update\n" + run;
     int rolls = 0;
     for (int k = 0; k < kLaunchers; ++k) {
-      SCOPED_TRACE("launcher " + std::to_string(k));
+      SCOPED_TRACE("launcher " + std::to_string(k) + " (" + programs[k % programs.size()].name +
+                   ")");
       const RunResult& r = runs[k];
       ASSERT_TRUE(r.started) << r.startError;
       EXPECT_FALSE(r.timedOut);
