@@ -4,27 +4,14 @@
 // prefix count as faults.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "config/readconf.h"
 #include "config/yaml/parser.h"
+#include "fuzz/fuzz_check.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "yaml_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
+using launcher::fuzz::check;
+using launcher::fuzz::startsWith;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
