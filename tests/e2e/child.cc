@@ -7,6 +7,12 @@
 // once), sleeps STANDIN_SLEEP_MS milliseconds, and exits with STANDIN_EXIT
 // (decimal, optionally negative, or 0x hex; all 32 bits).
 //
+// With STANDIN_ON_INTERRUPT it handles Ctrl+C and Ctrl+Break itself: each one
+// appends "ctrl-c" or "ctrl-break" and a line feed to the file named by
+// STANDIN_INTERRUPT_LOG (when set); then "go on" goes on, and "exit CODE"
+// exits with CODE. Once its handler is in place (before the sleep), it
+// creates the file named by STANDIN_READY, when set.
+//
 // Without any STANDIN_* variable it only prints its argument vector, one
 // "argv[i] = <text>" line each, for showing what a launcher handed over.
 //
@@ -142,6 +148,36 @@ UINT parseExitCode(const std::wstring& text) {
   return static_cast<UINT>(std::wcstoll(s, nullptr, 10));
 }
 
+// What the interrupt handler does, read once before it is installed.
+std::optional<std::wstring> interruptLog;
+std::optional<UINT> interruptExit;  // nullopt: go on
+
+BOOL WINAPI onInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (interruptLog) {
+    HANDLE f = CreateFileW(interruptLog->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      writeAll(f, event == CTRL_C_EVENT ? "ctrl-c\n" : "ctrl-break\n");
+      CloseHandle(f);
+    }
+  }
+  if (interruptExit) ExitProcess(*interruptExit);
+  return TRUE;
+}
+
+void handleInterrupts(const std::wstring& what) {
+  interruptLog = envVar(L"STANDIN_INTERRUPT_LOG");
+  if (what.rfind(L"exit ", 0) == 0) interruptExit = parseExitCode(what.substr(5));
+  SetConsoleCtrlHandler(onInterrupt, TRUE);
+}
+
+void createFile(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+}
+
 }  // namespace
 
 int main() {
@@ -167,6 +203,8 @@ int main() {
     writeAll(GetStdHandle(STD_OUTPUT_HANDLE), repeated(*text));
   if (auto text = envVar(L"STANDIN_STDERR"))
     writeAll(GetStdHandle(STD_ERROR_HANDLE), repeated(*text));
+  if (auto what = envVar(L"STANDIN_ON_INTERRUPT")) handleInterrupts(*what);
+  if (auto ready = envVar(L"STANDIN_READY"); ready && !ready->empty()) createFile(*ready);
   if (auto text = envVar(L"STANDIN_SLEEP_MS")) Sleep(std::wcstoul(text->c_str(), nullptr, 10));
   UINT code = 0;
   if (auto text = envVar(L"STANDIN_EXIT"); text && !text->empty()) code = parseExitCode(*text);

@@ -137,6 +137,7 @@ std::string& selectedLauncher() {
 std::string launcherExe() { return selectedLauncher(); }
 std::string childExe() { return windowsPath(E2E_CHILD_EXE); }
 std::string checkExe() { return windowsPath(E2E_CHECK_EXE); }
+std::string interruptDriverExe() { return windowsPath(E2E_INTERRUPT_DRIVER_EXE); }
 
 std::vector<LauncherProgram> launcherPrograms() {
   return {{"gui", windowsPath(E2E_LAUNCHER_EXE)}, {"console", windowsPath(E2E_CONSOLE_EXE)}};

@@ -35,6 +35,8 @@ namespace launcher::e2e {
 std::string launcherExe();
 std::string childExe();
 std::string checkExe();
+// interrupt_driver.exe, which presses Ctrl+C on a console of its own.
+std::string interruptDriverExe();
 
 // A build of the launcher: the program for the graphical subsystem and the
 // same program for the console subsystem, which must behave identically.
