@@ -1,17 +1,69 @@
-// Prints how long loading a typical configuration takes, against copying
-// the same bytes, both measured in this run (median of many runs each).
+// Prints what loading the configuration costs, as ratios measured in this
+// run: loading a typical file (readConf) against reading its bytes the same
+// way (readWholeFile), the median of many runs each; the allocations of one
+// load; and the peak of heap memory while loading a generated file of about
+// 50 MB, per byte of the file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "config/readconf.h"
 #include "config/yaml/compose.h"
 #include "config/yaml/parser.h"
+#include "platform/file_read.h"
 
 namespace {
 
+// Heap use, counted by the replaced operator new below. Each block carries
+// its size in front, so that the bytes live at a time are known.
+std::size_t gAllocations = 0;
+std::size_t gLiveBytes = 0;
+std::size_t gPeakBytes = 0;
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* countedAlloc(std::size_t size) {
+  void* block = std::malloc(size + kHeader);
+  if (!block) return nullptr;
+  *static_cast<std::size_t*>(block) = size;
+  ++gAllocations;
+  gLiveBytes += size;
+  gPeakBytes = std::max(gPeakBytes, gLiveBytes);
+  return static_cast<char*>(block) + kHeader;
+}
+
+void countedFree(void* p) {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - kHeader;
+  gLiveBytes -= *static_cast<std::size_t*>(block);
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = countedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return countedAlloc(size);
+}
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+
+namespace {
+
+// The typical configuration: 30 lines with every member set.
 const char kConfig[] = R"(# Launcher settings of the application.
 baseDir: C:\Program Files\Example App
 update:
@@ -58,20 +110,54 @@ double medianMicros(int runs, F&& f) {
   return t[runs / 2];
 }
 
+// A file in the temporary folder, removed again at the end of the run.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content) {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/confbench-XXXXXX";
+    int fd = ::mkstemp(path_.data());
+    if (fd < 0) return;
+    ::close(fd);
+    std::ofstream(path_, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+  ~TempFile() { ::unlink(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// About `bytes` bytes of configuration: a list of Java options.
+std::string largeConfig(std::size_t bytes) {
+  std::string text = "tavoApplication:\n  javaExecutable: C:\\Java\\bin\\javaw.exe\n  jvmOpts:\n";
+  text.reserve(bytes + 64);
+  for (int i = 0; text.size() < bytes; ++i) {
+    text += "    - -Dexample.property" + std::to_string(i) + "=value\n";
+  }
+  return text;
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
 }  // namespace
 
 int main() {
   const std::string text = kConfig;
-  const int runs = 2001;
-  std::size_t sink = 0;
-  auto check = launcher::parseConf("bench.yaml", text);
+  TempFile file(text);
+  auto check = launcher::readConf(file.path());
   if (!check) {
     std::printf("configuration does not load: %s\n", check.error().text.c_str());
     return 1;
   }
-  double copy = medianMicros(runs, [&] {
-    std::string bytes(text.data(), text.size());
-    sink += bytes.size() + static_cast<unsigned char>(bytes[bytes.size() / 2]);
+  const int runs = 5001;
+  std::size_t sink = 0;
+  double read = medianMicros(runs, [&] {
+    auto bytes = launcher::readWholeFile(file.path());
+    sink += bytes ? bytes->size() : 0;
   });
   double events = medianMicros(runs, [&] {
     launcher::yaml::Parser p(text);
@@ -90,31 +176,56 @@ int main() {
     auto r = launcher::parseConf("bench.yaml", text);
     sink += r ? r->TavoApplication.JvmOpts.size() : 0;
   });
-  std::printf("configuration: %zu bytes, %d lines, median of %d runs\n", text.size(),
-              int(std::count(text.begin(), text.end(), '\n')), runs);
-  std::printf("copy bytes (baseline): %8.2f us\n", copy);
-  std::printf("parser events only:     %8.2f us  (%.0fx the baseline)\n", events,
-              copy > 0 ? events / copy : 0.0);
-  std::printf("node tree:             %8.2f us  (%.0fx the baseline)\n", compose,
-              copy > 0 ? compose / copy : 0.0);
-  std::printf("parseConf:             %8.2f us  (%.0fx the baseline)\n", parse,
-              copy > 0 ? parse / copy : 0.0);
-  // A configuration of several megabytes: a list of 200000 options.
-  std::string big = "tavoApplication:\n  jvmOpts:\n";
-  for (int i = 0; i < 200000; ++i)
-    big += "    - -Dexample.property" + std::to_string(i) + "=value\n";
-  const int bigRuns = 5;
-  double bigCopy = medianMicros(bigRuns, [&] {
-    std::string bytes(big.data(), big.size());
-    sink += static_cast<unsigned char>(bytes[bytes.size() / 2]);
-  });
-  double bigParse = medianMicros(bigRuns, [&] {
-    auto r = launcher::parseConf("big.yaml", big);
+  double load = medianMicros(runs, [&] {
+    auto r = launcher::readConf(file.path());
     sink += r ? r->TavoApplication.JvmOpts.size() : 0;
   });
-  std::printf("large configuration: %zu bytes, median of %d runs\n", big.size(), bigRuns);
-  std::printf("copy bytes (baseline): %10.0f us\n", bigCopy);
-  std::printf("parseConf:             %10.0f us  (%.0fx the baseline)\n", bigParse,
-              bigCopy > 0 ? bigParse / bigCopy : 0.0);
+
+  std::size_t before = gAllocations;
+  sink += launcher::readWholeFile(file.path())->size();
+  const std::size_t readAllocations = gAllocations - before;
+  before = gAllocations;
+  sink += launcher::readConf(file.path())->TavoApplication.JvmOpts.size();
+  const std::size_t loadAllocations = gAllocations - before;
+
+  std::printf("typical configuration: %zu bytes, %d lines, median of %d runs\n", text.size(),
+              int(std::count(text.begin(), text.end(), '\n')), runs);
+  std::printf("  read the bytes (readWholeFile): %8.2f us\n", read);
+  std::printf("  parser events, from memory:     %8.2f us  %5.2fx the read\n", events,
+              ratio(events, read));
+  std::printf("  node tree, from memory:         %8.2f us  %5.2fx the read\n", compose,
+              ratio(compose, read));
+  std::printf("  parseConf, from memory:         %8.2f us  %5.2fx the read\n", parse,
+              ratio(parse, read));
+  std::printf("  load (readConf):                %8.2f us  %5.2fx the read\n", load,
+              ratio(load, read));
+  std::printf("  allocations per load:           %8zu     (reading alone: %zu)\n", loadAllocations,
+              readAllocations);
+
+  const double bigBytes = double(largeConfig(50u << 20).size());
+  TempFile large(largeConfig(50u << 20));
+  std::size_t baseLive = gLiveBytes;
+  gPeakBytes = gLiveBytes;
+  auto a = std::chrono::steady_clock::now();
+  auto big = launcher::readConf(large.path());
+  auto b = std::chrono::steady_clock::now();
+  if (!big) {
+    std::printf("large configuration does not load: %s\n", big.error().text.c_str());
+    return 1;
+  }
+  const std::size_t peak = gPeakBytes - baseLive;
+  const std::size_t kept = gLiveBytes - baseLive;
+  const std::size_t items = big->TavoApplication.JvmOpts.size();
+  big = launcher::AppConf();
+  auto c = std::chrono::steady_clock::now();
+  sink += launcher::readWholeFile(large.path())->size();
+  auto d = std::chrono::steady_clock::now();
+  std::printf("large configuration: %.0f MB, %zu options, one run\n", bigBytes / (1 << 20), items);
+  std::printf("  read the bytes: %8.0f ms\n",
+              std::chrono::duration<double, std::milli>(d - c).count());
+  std::printf("  load:           %8.0f ms\n",
+              std::chrono::duration<double, std::milli>(b - a).count());
+  std::printf("  peak heap while loading: %6.2f bytes per input byte (the record kept: %.2f)\n",
+              double(peak) / bigBytes, double(kept) / bigBytes);
   return sink == 0 ? 2 : 0;
 }
