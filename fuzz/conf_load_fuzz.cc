@@ -39,10 +39,12 @@ bool sameRecord(const launcher::AppConf& a, const launcher::AppConf& b) {
          x.ApplicationArguments == y.ApplicationArguments;
 }
 
-// A folder of this process for the files; removed at exit.
+// A folder of this process for the files, in $TMPDIR (else /tmp); removed
+// at exit.
 const std::string& scratchDir() {
   static const std::string dir = [] {
-    std::string pattern = "/tmp/conf_load_fuzz.XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/conf_load_fuzz.XXXXXX";
     check(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
     std::atexit([] { rmdir(scratchDir().c_str()); });
     return pattern;

@@ -100,7 +100,8 @@ for t in "${targets[@]}"; do
   if [ $long -eq 1 ]; then
     args+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
-  "$build/bin/$t" "${args[@]}" "$corpus" >"$log" 2>&1
+  # Files that a target writes for itself go to the scratch folder.
+  TMPDIR=$scratch "$build/bin/$t" "${args[@]}" "$corpus" >"$log" 2>&1
   rc=$?
   after=$(find "$findings" -type f | wc -l)
   found=$((after - before))
