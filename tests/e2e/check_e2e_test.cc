@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
 #include "e2e/driver.h"
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
@@ -189,19 +190,22 @@ TEST(CheckE2E, RefusedConfigurationGivesTheLaunchersLines) {
 }
 
 TEST(CheckE2E, UsageWithoutExactlyOneArgument) {
+  // The usage names the program as the command line does.
+  const std::string check = checkExe();
+  const std::string fileName = check.substr(check.find_last_of('\\') + 1);
+  struct Row {
+    std::string line;
+    std::string name;
+  } rows[] = {
+      {"renamed.exe", "renamed.exe"},
+      {"\"{CHECK}\" \"{CONF}\" more", fileName},
+  };
   std::vector<Case> cases;
-  for (const char* line : {"launcher-check.exe", "\"{CHECK}\" \"{CONF}\" more"}) {
-    Case c = checkCase(std::string("usage: ") + line, "baseDir: x\n");
-    c.commandLine = line;
+  for (const Row& row : rows) {
+    Case c = checkCase("usage: " + row.line, "baseDir: x\n");
+    c.commandLine = row.line;
     c.stdoutBytes = "";
-    c.stderrBytes =
-        "usage: launcher-check.exe CONF\n"
-        "Reads the launcher configuration file CONF as the launcher does and writes what a "
-        "launch\n"
-        "would do, one fact a line. Starts nothing and changes no file.\n"
-        "Status: 0 when a program would be started (or the lookup is not possible on this "
-        "system),\n"
-        "1 when the configuration is refused or no program would be started, 2 for this usage.\n";
+    c.stderrBytes = usageText(row.name);
     c.exitCode = 2;
     cases.push_back(c);
   }
