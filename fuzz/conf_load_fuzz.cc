@@ -1,9 +1,7 @@
 // The configuration loader read two ways: from the bytes (parseConf) and
 // from a file holding them (readConf, which reads through the file system).
 // Both give the same record, or the same error text, which names the file
-// as "in file %q: " before the reader's text. The file's name comes from
-// the input's first bytes, so names with quotes, backslashes, controls and
-// invalid UTF-8 reach the quoting. A report of value errors stays within
+// as "in file %q: " before the reader's text. A report of value errors stays within
 // the stated caps: at most kMaxValueErrorLines lines listed, then one line
 // counting the rest; the listed lines but the last within
 // kMaxValueErrorBytes, and no line longer than its node's text can make it.
@@ -39,24 +37,19 @@ bool sameRecord(const launcher::AppConf& a, const launcher::AppConf& b) {
          x.ApplicationArguments == y.ApplicationArguments;
 }
 
-// A folder of this process for the files, in $TMPDIR (else /tmp); removed
-// at exit.
-const std::string& scratchDir() {
-  static const std::string dir = [] {
+// Where the file for an input goes: $TMPDIR (else /tmp), a name of this
+// process, and the input's first bytes ("/" and NUL replaced), so that names
+// with quotes, backslashes, controls and invalid UTF-8 reach the quoting.
+// Each file is removed once read.
+std::string filePathFor(std::string_view bytes) {
+  static const std::string prefix = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/conf_load_fuzz.XXXXXX";
-    check(mkdtemp(pattern.data()) != nullptr, "no scratch folder");
-    std::atexit([] { rmdir(scratchDir().c_str()); });
-    return pattern;
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/conf_load_fuzz." + std::to_string(getpid()) +
+           ".";
   }();
-  return dir;
-}
-
-// A file name made of the input's first bytes, "/" and NUL replaced.
-std::string fileNameFrom(std::string_view bytes) {
-  std::string name = "c";
-  for (const char c : bytes.substr(0, 24)) name += (c == '/' || c == '\0') ? '_' : c;
-  return name + ".yaml";
+  std::string path = prefix;
+  for (const char c : bytes.substr(0, 24)) path += (c == '/' || c == '\0') ? '_' : c;
+  return path + ".yaml";
 }
 
 bool writeFile(const std::string& path, std::string_view bytes) {
@@ -105,7 +98,7 @@ void checkValueErrors(std::string_view text, std::size_t inputSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string path = scratchDir() + "/" + fileNameFrom(bytes);
+  const std::string path = filePathFor(bytes);
   check(writeFile(path, bytes), "cannot write the scratch file", path);
   auto fromFile = launcher::readConf(path);
   unlink(path.c_str());
