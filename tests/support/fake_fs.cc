@@ -496,9 +496,9 @@ OpNames namesOf(Op op) {
 }  // namespace
 
 std::optional<Error> FaultFs::check(Op op, std::string_view path) {
-  if (stopAt_ && count_ == *stopAt_) throw Interrupted{};
   ++count_;
   if (logging_) log_.push_back(std::string(namesOf(op).name) + " " + std::string(path));
+  if (stopped()) return fakeError(namesOf(op).word, path, kErrorNotReady);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || it->path != path) continue;
     if (it->skip > 0) {
@@ -569,7 +569,7 @@ Status FaultFs::flush(FileHandle file) {
 
 Status FaultFs::close(FileHandle file) {
   std::optional<Error> e = check(Op::close, paths_[file]);
-  Status closed = inner_.close(file);
+  Status closed = stopped() ? Status::success() : inner_.close(file);
   paths_.erase(file);
   if (e) return *e;
   return closed;

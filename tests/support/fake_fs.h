@@ -1,6 +1,6 @@
 // An in-memory file system behind the FileSystem interface, with Windows'
-// error codes, and a wrapper that makes chosen operations fail or stops the
-// caller after a number of operations.
+// error codes, and a wrapper that makes chosen operations fail or stops
+// serving after a number of operations.
 #pragma once
 
 #include <cstdint>
@@ -104,10 +104,6 @@ class FakeFs : public FileSystem {
   std::vector<std::string> journal_;
 };
 
-// Thrown by FaultFs when its operation budget runs out, to stand for the
-// process being killed at that point.
-struct Interrupted {};
-
 enum class Op {
   stat,
   lstat,
@@ -137,8 +133,15 @@ class FaultFs : public FileSystem {
   // `word` replaces the operation word (a listing fails with "open",
   // "readdir" or "FindNextFile"; "FindNextFile" is the default).
   void failOn(Op op, std::string path, std::uint32_t code, int skip = 0, std::string word = "");
-  // Ends the caller with Interrupted before operation number `n` (0-based).
+  // From operation number `n` (0-based) on, every call fails with "the
+  // device is not ready" and reaches nothing beneath, as for a process
+  // killed before that operation: what the caller does from then on changes
+  // nothing. Files opened before stay open beneath (FakeFs::closeAll lets
+  // them go, as the end of the process does).
   void stopBefore(std::size_t n) { stopAt_ = n; }
+  // True once a call was refused for the stop.
+  bool stopped() const { return stopAt_ && count_ > *stopAt_; }
+  // Every call so far, refused ones included.
   std::size_t operations() const { return count_; }
   // Every call as "<op> <path>", once logging is on.
   void startLog() { logging_ = true; }

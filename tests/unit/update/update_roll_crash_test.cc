@@ -1,6 +1,7 @@
 // Crash safety of the update roll: the process may be killed at any
 // operation; the next launch must still end with the base directory exactly
-// as a clean roll leaves it and the update folder gone.
+// as a clean roll leaves it and the update folder gone. Every operation of a
+// clean roll is a point where the kill happens once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,17 +78,16 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
   ASSERT_GT(expected.size(), 6u * kFilesPerFolder + 40u);
   const std::size_t total = counting.operations();
 
-  std::size_t interrupted = 0;
   for (std::size_t n = 0; n < total; ++n) {
     FakeFs fs = initial;
     {
+      // The process is killed before operation n: from there on its file
+      // system does nothing, so the roll leaves the disk as the kill would.
       FaultFs dying(fs);
       dying.stopBefore(n);
-      try {
-        (void)runUpdateRoll(conf, quiet, dying);
-      } catch (const Interrupted&) {
-        ++interrupted;
-      }
+      const PhaseOutcome killed = runUpdateRoll(conf, quiet, dying);
+      ASSERT_TRUE(dying.stopped()) << "operation " << n << " was never reached";
+      ASSERT_TRUE(killed.ends()) << "the roll went on as if operation " << n << " had been done";
     }
     fs.closeAll();  // the killed process's handles go with it
     std::string lines;
@@ -96,7 +96,6 @@ TEST(UpdateCrash, EveryInterruptionPointRecoversOnTheNextLaunch) {
     ASSERT_FALSE(next.ends()) << "interrupted before operation " << n << ": " << lines;
     ASSERT_EQ(fs.tree("C:\\App"), expected) << "interrupted before operation " << n;
   }
-  EXPECT_EQ(interrupted, total);
 }
 
 }  // namespace
