@@ -13,52 +13,13 @@ bool isAllowedCharacter(char32_t c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
-  auto starts = [&](std::string_view bom) { return bytes_.substr(0, bom.size()) == bom; };
-  if (starts("\xEF\xBB\xBF")) {
-    raw_ = 3;
-  } else if (starts("\xFF\xFE")) {
-    encoding_ = Encoding::Utf16Le;
-    raw_ = 2;
-  } else if (starts("\xFE\xFF")) {
-    encoding_ = Encoding::Utf16Be;
-    raw_ = 2;
-  }
-  // Room for every character at once; UTF-16 needs two bytes for each.
-  chars_.reserve(encoding_ == Encoding::Utf8 ? bytes_.size() : bytes_.size() / 2);
-}
-
-bool InputDecoder::fail(const char* problem) {
-  error_ = syntaxError(ProblemGroup::Character, problem, ProblemPlace{});
-  return false;
-}
-
-bool InputDecoder::decodeUpTo(std::size_t end) {
-  if (error_) return false;
-  while (chars_.size() < end && raw_ < bytes_.size()) {
-    if (!decodeBlock()) return false;
-  }
-  return true;
-}
-
-bool InputDecoder::decodeBlock() {
-  // Blocks are aligned to the start of the input, so the first one is
-  // shortened by the byte-order mark.
-  std::size_t blockEnd = (raw_ / kBlockSize + 1) * kBlockSize;
-  std::size_t n = std::min(blockEnd, bytes_.size()) - raw_;
-  pending_.append(bytes_.substr(raw_, n));
-  raw_ += n;
-  return decodePending(raw_ >= bytes_.size());
-}
-
 namespace {
 
-// The outcome of decoding one character from the front of a byte string.
-struct Decoded {
-  char32_t ch = 0;
-  std::size_t length = 0;  // 0: more bytes are needed
-  const char* problem = nullptr;
-};
+// The ASCII characters a YAML text may hold: tab, line feed, carriage
+// return and the printable ones.
+constexpr bool isAllowedAscii(unsigned char c) {
+  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7E);
+}
 
 // The character problem for a UTF-8 sequence that does not decode.
 const char* utf8ProblemText(Utf8Problem problem) {
@@ -78,51 +39,135 @@ const char* utf8ProblemText(Utf8Problem problem) {
   return "invalid Unicode character";
 }
 
-Decoded decodeUtf8Char(std::string_view s, bool last) {
-  const Utf8Decoded d = decodeUtf8(s, 0);
-  if (d.problem == Utf8Problem::None) return {d.cp, d.length, nullptr};
-  if (d.problem == Utf8Problem::Incomplete && !last) return {};
-  return {0, 0, utf8ProblemText(d.problem)};
-}
-
-Decoded decodeUtf16Char(std::string_view s, bool last, bool littleEndian) {
-  auto unit = [&](std::size_t i) -> char32_t {
-    auto lo = static_cast<unsigned char>(s[i + (littleEndian ? 0 : 1)]);
-    auto hi = static_cast<unsigned char>(s[i + (littleEndian ? 1 : 0)]);
-    return static_cast<char32_t>(hi << 8 | lo);
-  };
-  if (s.size() < 2) {
-    if (last) return {0, 0, "incomplete UTF-16 character"};
-    return {};
-  }
-  char32_t first = unit(0);
-  if (first >= 0xDC00 && first <= 0xDFFF) return {0, 0, "unexpected low surrogate area"};
-  if (first < 0xD800 || first > 0xDBFF) return {first, 2, nullptr};
-  if (s.size() < 4) {
-    if (last) return {0, 0, "incomplete UTF-16 surrogate pair"};
-    return {};
-  }
-  char32_t second = unit(2);
-  if (second < 0xDC00 || second > 0xDFFF) return {0, 0, "expected low surrogate area"};
-  return {0x10000 + ((first & 0x3FF) << 10) + (second & 0x3FF), 4, nullptr};
-}
-
 }  // namespace
 
-bool InputDecoder::decodePending(bool last) {
-  std::string_view rest = pending_;
-  while (!rest.empty()) {
-    Decoded d = encoding_ == Encoding::Utf8
-                    ? decodeUtf8Char(rest, last)
-                    : decodeUtf16Char(rest, last, encoding_ == Encoding::Utf16Le);
-    if (d.problem) return fail(d.problem);
-    if (d.length == 0) break;  // the rest of the sequence is in the next block
-    if (!isAllowedCharacter(d.ch)) return fail("control characters are not allowed");
-    chars_.push_back(d.ch);
-    rest.remove_prefix(d.length);
+InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
+  auto starts = [&](std::string_view bom) { return bytes_.substr(0, bom.size()) == bom; };
+  if (starts("\xEF\xBB\xBF")) {
+    next_ = 3;
+  } else if (starts("\xFF\xFE")) {
+    encoding_ = Encoding::Utf16Le;
+    next_ = 2;
+  } else if (starts("\xFE\xFF")) {
+    encoding_ = Encoding::Utf16Be;
+    next_ = 2;
   }
-  pending_ = std::string(rest);
+  filled_ = next_;
+  // Room for every character of a small input at once; a large one is
+  // released behind the reading as it goes.
+  std::size_t units = encoding_ == Encoding::Utf8 ? bytes_.size() : bytes_.size() / 2;
+  chars_.reserve(std::min(units, 4 * kReleaseMinimum));
+}
+
+bool InputDecoder::fail(const char* problem) {
+  error_ = syntaxError(ProblemGroup::Character, problem, ProblemPlace{});
+  return false;
+}
+
+void InputDecoder::drop(std::size_t index) {
+  chars_.erase(0, index - base_);
+  base_ = index;
+}
+
+bool InputDecoder::decodeUpTo(std::size_t end) {
+  if (error_) return false;
+  while (base_ + chars_.size() < end && filled_ < bytes_.size()) {
+    if (!decodeBlock()) return false;
+  }
   return true;
+}
+
+bool InputDecoder::decodeBlock() {
+  // Blocks are aligned to the start of the input, so the first one is
+  // shortened by the byte-order mark.
+  filled_ = std::min((filled_ / kBlockSize + 1) * kBlockSize, bytes_.size());
+  // At most one character for each byte still to decode; the rest is cut
+  // off again below.
+  const std::size_t had = chars_.size();
+  chars_.resize(had + (filled_ - next_));
+  return encoding_ == Encoding::Utf8 ? decodeUtf8Block(had) : decodeUtf16Block(had);
+}
+
+bool InputDecoder::decodeUtf8Block(std::size_t out) {
+  const std::string_view block = bytes_.substr(0, filled_);
+  const bool last = filled_ >= bytes_.size();
+  const char* problem = nullptr;
+  std::size_t i = next_;
+  while (i < block.size()) {
+    const auto b = static_cast<unsigned char>(block[i]);
+    if (b < 0x80) {
+      if (!isAllowedAscii(b)) {
+        problem = "control characters are not allowed";
+        break;
+      }
+      chars_[out++] = b;
+      ++i;
+      continue;
+    }
+    const Utf8Decoded d = decodeUtf8(block, i);
+    if (d.problem == Utf8Problem::Incomplete && !last) break;  // ends in the next block
+    if (d.problem != Utf8Problem::None) {
+      problem = utf8ProblemText(d.problem);
+      break;
+    }
+    if (!isAllowedCharacter(d.cp)) {
+      problem = "control characters are not allowed";
+      break;
+    }
+    chars_[out++] = d.cp;
+    i += d.length;
+  }
+  chars_.resize(out);
+  next_ = i;
+  return problem ? fail(problem) : true;
+}
+
+bool InputDecoder::decodeUtf16Block(std::size_t out) {
+  const std::string_view block = bytes_.substr(0, filled_);
+  const bool last = filled_ >= bytes_.size();
+  const bool littleEndian = encoding_ == Encoding::Utf16Le;
+  auto unit = [&](std::size_t i) -> char32_t {
+    auto lo = static_cast<unsigned char>(block[i + (littleEndian ? 0 : 1)]);
+    auto hi = static_cast<unsigned char>(block[i + (littleEndian ? 1 : 0)]);
+    return static_cast<char32_t>(hi << 8 | lo);
+  };
+  const char* problem = nullptr;
+  std::size_t i = next_;
+  while (i < block.size()) {
+    const std::size_t left = block.size() - i;
+    if (left < 2) {
+      if (last) problem = "incomplete UTF-16 character";
+      break;
+    }
+    char32_t c = unit(i);
+    std::size_t length = 2;
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+      problem = "unexpected low surrogate area";
+      break;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (left < 4) {
+        if (last) problem = "incomplete UTF-16 surrogate pair";
+        break;
+      }
+      char32_t second = unit(i + 2);
+      if (second < 0xDC00 || second > 0xDFFF) {
+        problem = "expected low surrogate area";
+        break;
+      }
+      c = 0x10000 + ((c & 0x3FF) << 10) + (second & 0x3FF);
+      length = 4;
+    }
+    if (!isAllowedCharacter(c)) {
+      problem = "control characters are not allowed";
+      break;
+    }
+    chars_[out++] = c;
+    i += length;
+  }
+  chars_.resize(out);
+  next_ = i;
+  return problem ? fail(problem) : true;
 }
 
 }  // namespace launcher::yaml

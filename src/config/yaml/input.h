@@ -27,34 +27,49 @@ class InputDecoder {
   bool ensure(std::size_t end) { return available(end) || decodeUpTo(end); }
 
   // True when the characters before `end` are decoded already.
-  bool available(std::size_t end) const { return end <= chars_.size(); }
+  bool available(std::size_t end) const { return end <= base_ + chars_.size(); }
 
   // The character problem after `ensure` failed.
   const Error& error() const { return *error_; }
 
   // The decoded character at `index`, or 0 beyond the end of the input.
-  // Only valid for indexes that `ensure` has made available.
-  char32_t at(std::size_t index) const { return index < chars_.size() ? chars_[index] : 0; }
+  // Only valid for indexes that `ensure` has made available and that no
+  // `release` has given up.
+  char32_t at(std::size_t index) const {
+    index -= base_;
+    return index < chars_.size() ? chars_[index] : 0;
+  }
 
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
-  bool pastEnd(std::size_t index) const { return index >= chars_.size() && exhausted(); }
+  bool pastEnd(std::size_t index) const { return index >= base_ + chars_.size() && exhausted(); }
+
+  // The characters before `index` are not asked for again; the memory they
+  // take is reused once they are a good part of what is kept.
+  void release(std::size_t index) {
+    if (index - base_ >= kReleaseMinimum && index - base_ >= chars_.size() / 2) drop(index);
+  }
 
   Encoding encoding() const { return encoding_; }
 
  private:
-  bool exhausted() const { return raw_ >= bytes_.size() && pending_.empty(); }
+  static constexpr std::size_t kReleaseMinimum = 8 * kBlockSize;
+
+  bool exhausted() const { return next_ >= bytes_.size(); }
   bool decodeUpTo(std::size_t end);
+  // Decodes the next block: the complete characters that begin before its
+  // end. A sequence that the block's end cuts is decoded with the next one.
   bool decodeBlock();
-  // Decodes complete characters from `pending_`; `last` is true for the
-  // final block. Leaves an incomplete trailing sequence in `pending_`.
-  bool decodePending(bool last);
+  bool decodeUtf8Block(std::size_t end);
+  bool decodeUtf16Block(std::size_t end);
+  void drop(std::size_t index);
   bool fail(const char* problem);
 
   std::string_view bytes_;
-  std::size_t raw_ = 0;   // next raw byte to put into a block
-  std::string pending_;   // raw bytes of a block not yet decoded
-  std::u32string chars_;  // every character decoded so far
+  std::size_t filled_ = 0;  // end of the raw bytes put into blocks so far
+  std::size_t next_ = 0;    // first raw byte not decoded yet
+  std::size_t base_ = 0;    // index of the character in chars_[0]
+  std::u32string chars_;    // the characters decoded and not released
   Encoding encoding_ = Encoding::Utf8;
   std::optional<Error> error_;
 };

@@ -176,6 +176,8 @@ bool Scanner::fetchNextToken() {
   YAML_TRY(cache(1));
   if (!streamStartProduced_) return fetchStreamStart();
   YAML_TRY(scanToNextToken());
+  // Nothing before the current line is looked at again.
+  input_.release(mark_.index - mark_.column);
   YAML_TRY(staleSimpleKeys());
   unrollIndent(static_cast<long>(mark_.column));
   YAML_TRY(cache(4));

@@ -125,5 +125,17 @@ TEST(YamlInput, ProblemInADecodedBlockEndsTheLoad) {
   EXPECT_EQ(firstError(late), "yaml: control characters are not allowed");
 }
 
+TEST(YamlInput, LongInputsReadTheSameAfterEarlierLinesAreReleased) {
+  // Far more characters than the decoder keeps behind the reading; the
+  // checks at the end still look back along their own line.
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "- a\t# c\n";
+  std::string events = dumpEvents(lines + "- \tb\n");
+  EXPECT_EQ(events.find("=VAL :b"), events.rfind("=VAL")) << events.substr(events.size() - 200);
+  EXPECT_EQ(firstError(lines + "\tb\n"),
+            "yaml: line 5001: found character that cannot start any token");
+  EXPECT_EQ(firstError(lines + "- x #\xC3"), "yaml: incomplete UTF-8 octet sequence");
+}
+
 }  // namespace
 }  // namespace launcher::yaml
