@@ -150,7 +150,8 @@ configure_file("${LAUNCHER_ICON}" ${LAUNCHER_BRANDING_DIR}/launcher.ico COPYONLY
 # launcher_add_executable(TARGET [WIN32] [SUFFIX S] [DESCRIPTION D] SOURCES ...):
 # a shipped executable named LAUNCHER_NAME followed by S, with its own
 # manifest and version resource (FileDescription LAUNCHER_DESCRIPTION followed
-# by D), linked with the launcher's library, stripped. WIN32 makes it a
+# by D), built with the product's flags (cmake/LauncherProductFlags.cmake),
+# linked with the launcher's library, stripped. WIN32 makes it a
 # program of the graphical subsystem, else it is a console program. The
 # targets are collected in the global property LAUNCHER_SHIPPED_TARGETS.
 function(launcher_add_executable target)
@@ -178,6 +179,7 @@ function(launcher_add_executable target)
   endif()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${base}")
   target_link_libraries(${target} PRIVATE launcher_core)
+  launcher_product_flags(${target})
   # The shipped programs carry no symbols and no unused sections.
   target_link_options(${target} PRIVATE -s -Wl,--gc-sections)
   set_property(GLOBAL APPEND PROPERTY LAUNCHER_SHIPPED_TARGETS ${target})
