@@ -40,6 +40,11 @@ class InputDecoder {
     return index < chars_.size() ? chars_[index] : 0;
   }
 
+  // The end of the characters decoded so far, and the decoded characters
+  // from `index` on up to that end (`index` as for `at`).
+  std::size_t decodedEnd() const { return base_ + chars_.size(); }
+  const char32_t* data(std::size_t index) const { return chars_.data() + (index - base_); }
+
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
   bool pastEnd(std::size_t index) const { return index >= base_ + chars_.size() && exhausted(); }

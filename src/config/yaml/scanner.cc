@@ -1,6 +1,7 @@
 #include "config/yaml/scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "config/yaml/chars.h"
@@ -38,6 +39,70 @@ void Scanner::advanceLine() {
 void Scanner::readChar(std::string& out) {
   appendUtf8(out, ch());
   advance();
+}
+
+void Scanner::readChars(std::size_t n, std::string& out) {
+  const char32_t* p = input_.data(mark_.index);
+  std::size_t at = out.size();
+  out.resize(at + n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (p[k] >= 0x80) {
+      // Not ASCII: the rest one character at a time.
+      out.resize(at);
+      for (; k < n; ++k) appendUtf8(out, p[k]);
+      break;
+    }
+    out[at++] = static_cast<char>(p[k]);
+  }
+  mark_.index += n;
+  mark_.column += n;
+}
+
+namespace {
+
+// ASCII characters that end a plain scalar's run wherever they stand, and
+// those that end it inside a flow collection.
+enum : unsigned char { kEndsRun = 1, kEndsFlowRun = 2, kFlowIndicator = 4 };
+
+constexpr std::array<unsigned char, 128> kPlainClass = [] {
+  std::array<unsigned char, 128> t{};
+  for (char c : {'\0', ' ', '\t', '\r', '\n'}) t[static_cast<unsigned char>(c)] = kEndsRun;
+  for (char c : {',', '[', ']', '{', '}'}) {
+    t[static_cast<unsigned char>(c)] = kEndsFlowRun | kFlowIndicator;
+  }
+  return t;
+}();
+
+// Whether the plain scalar's run goes on over `c`, followed by `next`.
+bool plainContinues(char32_t c, char32_t next, bool flow) {
+  if (c < 0x80) {
+    unsigned char cls = kPlainClass[c];
+    if (cls & (flow ? kEndsRun | kEndsFlowRun : kEndsRun)) return false;
+    if (c != ':') return true;
+  } else if (isBlankOrEnd(c)) {
+    return false;
+  } else {
+    return true;
+  }
+  // A ':' ends the run before a blank, a break or the end, and inside a flow
+  // also before a flow indicator.
+  return !(isBlankOrEnd(next) || (flow && isFlowIndicator(next)));
+}
+
+}  // namespace
+
+bool Scanner::measurePlainRun(std::size_t& n) {
+  const bool flow = flowLevel_ > 0;
+  for (n = 0;; ++n) {
+    YAML_TRY(cache(n + 2));
+    if (input_.available(mark_.index + n + 2)) {
+      // Without calls while both characters are decoded already.
+      const char32_t* p = input_.data(mark_.index);
+      const std::size_t last = input_.decodedEnd() - mark_.index - 2;
+      while (n < last && plainContinues(p[n], p[n + 1], flow)) ++n;
+    }
+    if (!plainContinues(ch(n), ch(n + 1), flow)) return true;
+  }
 }
 
 // Appends a line break: CR LF, CR, LF and NEL become a line feed; the line
@@ -96,7 +161,13 @@ bool Scanner::skipToLineEnd() {
   for (;;) {
     YAML_TRY(cache(1));
     if (isBreakOrEnd(ch())) return true;
-    advance();
+    // The characters decoded already, without calls; none of them is 0.
+    const char32_t* p = input_.data(mark_.index);
+    const std::size_t n = input_.decodedEnd() - mark_.index;
+    std::size_t k = 1;
+    while (k < n && ((p[k] > '\r' && p[k] < 0x80) || !isBreak(p[k]))) ++k;
+    mark_.index += k;
+    mark_.column += k;
   }
 }
 
@@ -129,7 +200,7 @@ Result<Token*> Scanner::peek() {
 void Scanner::skip() {
   if (tokens_.empty()) return;
   if (tokens_.front().type == TokenType::StreamEnd) return;  // stays at the end
-  tokens_.pop_front();
+  tokens_.popFront();
   ++tokensParsed_;
 }
 
@@ -145,11 +216,11 @@ void Scanner::append(Token t) {
   lastWasJsonNode_ = t.type == TokenType::FlowSequenceEnd || t.type == TokenType::FlowMappingEnd ||
                      (t.type == TokenType::Scalar && (t.style == ScalarStyle::SingleQuoted ||
                                                       t.style == ScalarStyle::DoubleQuoted));
-  tokens_.push_back(std::move(t));
+  tokens_.pushBack(std::move(t));
 }
 
 void Scanner::insert(std::size_t tokenNumber, Token t) {
-  tokens_.insert(tokens_.begin() + static_cast<long>(tokenNumber - tokensParsed_), std::move(t));
+  tokens_.insert(tokenNumber - tokensParsed_, std::move(t));
 }
 
 // Fetches until the queue holds the lookahead and its head can no longer
@@ -1043,14 +1114,12 @@ bool Scanner::scanPlainScalar() {
     YAML_TRY(cache(4));
     if (atDocumentIndicator()) break;
     if (ch() == '#') break;
-    while (!isBlankOrEnd(ch())) {
-      char32_t c = ch();
-      if (c == ':' && (isBlankOrEnd(ch(1)) || (flowLevel_ > 0 && isFlowIndicator(ch(1))))) break;
-      if (flowLevel_ > 0 && isFlowIndicator(c)) break;
+    std::size_t run = 0;
+    YAML_TRY(measurePlainRun(run));
+    if (run > 0) {
       gap.flush(text);
-      readChar(text);
+      readChars(run, text);
       end = mark_;
-      YAML_TRY(cache(2));
     }
     if (!(isBlank(ch()) || isBreak(ch()))) break;
     YAML_TRY(scanGap(gap, indent, start));

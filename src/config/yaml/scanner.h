@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/yaml/input.h"
@@ -39,6 +39,30 @@ class Scanner {
   void skip();
 
  private:
+  // The tokens fetched and not yet skipped, in one vector: skipped tokens
+  // stay in front until there are enough of them to remove in one go, so
+  // the queue allocates only while it grows.
+  class TokenQueue {
+   public:
+    bool empty() const { return head_ == items_.size(); }
+    std::size_t size() const { return items_.size() - head_; }
+    Token& front() { return items_[head_]; }
+    void pushBack(Token t) { items_.push_back(std::move(t)); }
+    void insert(std::size_t pos, Token t) {
+      items_.insert(items_.begin() + static_cast<long>(head_ + pos), std::move(t));
+    }
+    void popFront() {
+      if (++head_ < kCompactAt) return;
+      items_.erase(items_.begin(), items_.begin() + static_cast<long>(head_));
+      head_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kCompactAt = 64;
+    std::vector<Token> items_;
+    std::size_t head_ = 0;
+  };
+
   struct SimpleKey {
     bool possible = false;
     bool required = false;
@@ -55,6 +79,14 @@ class Scanner {
   void advance();
   void advanceLine();
   void readChar(std::string& out);
+  // Appends the next `n` characters, which are decoded, and moves past them
+  // on the current line.
+  void readChars(std::size_t n, std::string& out);
+  // The number of characters from the current position on that stay in the
+  // line's run of plain-scalar text: up to a blank, a line break, the end,
+  // a ':' before a blank (or before a flow indicator inside a flow), or a
+  // flow indicator inside a flow. `n` is that number.
+  bool measurePlainRun(std::size_t& n);
   void readLine(std::string& out);
   bool atDocumentIndicator() const;
   bool inLineIndentation() const;
@@ -145,7 +177,7 @@ class Scanner {
 
   InputDecoder input_;
   Mark mark_;
-  std::deque<Token> tokens_;
+  TokenQueue tokens_;
   std::size_t tokensParsed_ = 0;  // tokens handed to the parser and skipped
   bool streamStartProduced_ = false;
   bool streamEndProduced_ = false;
