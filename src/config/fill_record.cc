@@ -105,7 +105,9 @@ constexpr std::string_view kMergeError =
 // worked through on an explicit stack; all other values are read in place.
 class RecordFiller {
  public:
-  RecordFiller(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {}
+  RecordFiller(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {
+    stack_.reserve(8);
+  }
 
   Status run() {
     if (!t_.hasDocument) return Status::success();
@@ -221,6 +223,7 @@ class RecordFiller {
   // such a mapping is not read further. The result is kept, so a mapping
   // reached many times through aliases is compared only once.
   bool duplicateKeys(std::uint32_t idx) {
+    if (!hasDuplicateKeys(idx)) return false;
     auto cached = duplicates_.find(idx);
     if (cached != duplicates_.end()) {
       for (const std::string& line : cached->second.lines) addError(line);
@@ -270,6 +273,25 @@ class RecordFiller {
     for (const std::string& line : d.lines) addError(line);
     unlisted_ += d.total - d.lines.size();
     return true;
+  }
+
+  // Whether mapping `idx` might repeat a key. A small mapping is compared
+  // pair by pair here, without the memory that the sorting takes; a large
+  // one is left to the sorting.
+  bool hasDuplicateKeys(std::uint32_t idx) const {
+    constexpr std::uint32_t kPairwiseKeys = 8;
+    const Node& m = t_.at(idx);
+    const std::uint32_t keys = m.count / 2;
+    if (keys > kPairwiseKeys) return true;
+    auto kids = t_.childrenOf(m);
+    for (std::uint32_t i = 1; i < keys; ++i) {
+      const Node& later = t_.at(kids[2 * i]);
+      for (std::uint32_t j = 0; j < i; ++j) {
+        const Node& earlier = t_.at(kids[2 * j]);
+        if (earlier.kind == later.kind && earlier.value == later.value) return true;
+      }
+    }
+    return false;
   }
 
   // Reads node `idx` for a member of type `type`, following an alias: a

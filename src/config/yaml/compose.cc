@@ -11,6 +11,15 @@ constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
 
 class Composer {
  public:
+  // Room for a typical configuration's nodes from the start.
+  Composer() {
+    constexpr std::size_t kTypicalNodes = 64;
+    tree_.nodes.reserve(kTypicalNodes);
+    tree_.children.reserve(kTypicalNodes);
+    pending_.reserve(kTypicalNodes);
+    open_.reserve(16);
+  }
+
   Result<NodeTree> run(const std::function<Result<Event>()>& nextEvent) {
     auto first = nextEvent();
     if (!first) return first.takeError();

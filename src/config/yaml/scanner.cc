@@ -15,7 +15,12 @@
 
 namespace launcher::yaml {
 
-Scanner::Scanner(std::string_view input) : input_(input) {}
+// Room for a typical document's nesting and lookahead from the start.
+Scanner::Scanner(std::string_view input) : input_(input) {
+  tokens_.reserve(kTypicalDepth);
+  indents_.reserve(kTypicalDepth);
+  simpleKeys_.reserve(kTypicalDepth);
+}
 
 // ---- characters ----------------------------------------------------------
 

@@ -29,6 +29,8 @@ class Scanner {
   // counting the one the parser looks at; so the reading reaches that far
   // ahead of the parser (further while the first could still be a key).
   static constexpr std::size_t kLookahead = 3;
+  // Nesting, and queued tokens, that a typical document does not exceed.
+  static constexpr std::size_t kTypicalDepth = 16;
 
   explicit Scanner(std::string_view input);
 
@@ -44,6 +46,7 @@ class Scanner {
   // the queue allocates only while it grows.
   class TokenQueue {
    public:
+    void reserve(std::size_t n) { items_.reserve(n); }
     bool empty() const { return head_ == items_.size(); }
     std::size_t size() const { return items_.size() - head_; }
     Token& front() { return items_[head_]; }
