@@ -67,9 +67,14 @@ struct Properties {
 }  // namespace
 
 struct Parser::Impl {
-  // The parser keeps its own copy of the input, so that a caller may hand
-  // it a temporary.
-  explicit Impl(std::string_view in) : input(in), scanner(input) {}
+  explicit Impl(std::string_view in) : Impl(std::string(), in) {}
+  explicit Impl(std::string&& in) : Impl(std::move(in), std::string_view()) {}
+  // Reads `view`, or `text` when `view` is empty.
+  Impl(std::string&& text, std::string_view view)
+      : owned(std::move(text)), scanner(view.empty() ? std::string_view(owned) : view) {
+    states.reserve(Scanner::kTypicalDepth);
+    marks.reserve(Scanner::kTypicalDepth);
+  }
 
   Result<Event> next();
   Result<Event> dispatch();
@@ -137,12 +142,14 @@ struct Parser::Impl {
     return s;
   }
 
-  std::string input;
+  std::string owned;  // the text when the parser keeps it
   Scanner scanner;
   State state = State::StreamStart;
   std::vector<State> states;
   std::vector<Mark> marks;
-  std::map<std::string, std::string> tagDirectives;  // handle -> prefix, for this document
+  // Handle -> prefix, as this document's directives give them; resolveTag
+  // knows the default handles.
+  std::map<std::string, std::string> tagDirectives;
   std::optional<Error> error;
 };
 
@@ -155,6 +162,7 @@ struct Parser::Impl {
 #define YAML_PEEK(var) YAML_TOKEN(var, scanner.peek())
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
+Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(input))) {}
 Parser::~Parser() = default;
 
 Result<Event> Parser::next() { return impl_->next(); }
@@ -320,11 +328,18 @@ Status Parser::Impl::resolveTag(Properties& props) {
     props.tag = std::move(props.suffix);
     return Status::success();
   }
-  auto directive = tagDirectives.find(props.handle);
-  if (directive == tagDirectives.end()) {
+  std::string_view prefix;
+  if (auto directive = tagDirectives.find(props.handle); directive != tagDirectives.end()) {
+    prefix = directive->second;
+  } else if (props.handle == "!") {
+    prefix = "!";  // the default handles, unless the document redefines them
+  } else if (props.handle == "!!") {
+    prefix = "tag:yaml.org,2002:";
+  } else {
     return fail("found undefined tag handle", within(props.start, props.tagMark));
   }
-  props.tag = directive->second + props.suffix;
+  props.tag.reserve(prefix.size() + props.suffix.size());
+  props.tag.append(prefix).append(props.suffix);
   return Status::success();
 }
 
@@ -390,9 +405,6 @@ Status Parser::Impl::processDirectives() {
     }
     scanner.skip();
   }
-  // The default handles, unless the document redefines them.
-  tagDirectives.emplace("!", "!");
-  tagDirectives.emplace("!!", "tag:yaml.org,2002:");
   return Status::success();
 }
 

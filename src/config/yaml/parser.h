@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "config/yaml/event.h"
@@ -16,7 +17,11 @@ namespace launcher::yaml {
 // same error.
 class Parser {
  public:
+  // Reads the text in place: it must outlive the parser.
   explicit Parser(std::string_view input);
+  explicit Parser(const char* input) : Parser(std::string_view(input)) {}
+  // Keeps the text, for a caller that hands over a temporary.
+  explicit Parser(std::string&& input);
   ~Parser();
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
