@@ -105,7 +105,10 @@ constexpr std::string_view kMergeError =
 // worked through on an explicit stack; all other values are read in place.
 class RecordFiller {
  public:
-  RecordFiller(const NodeTree& t, AppConf& c) : t_(t), conf_(c), active_(t.nodes.size(), 0) {
+  // With `movable`, the texts of nodes that are read only once are taken
+  // out of the tree.
+  RecordFiller(const NodeTree& t, AppConf& c, NodeTree* movable = nullptr)
+      : t_(t), movable_(movable), conf_(c), active_(t.nodes.size(), 0) {
     stack_.reserve(8);
   }
 
@@ -320,13 +323,33 @@ class RecordFiller {
     return got;
   }
 
-  // A text member, a list item or a key.
+  // A text member or a list item.
   Got text(std::uint32_t idx, std::string& out) {
     return read(
         idx, "string",
         [&](const Node& n, yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;
-          out = r.decoded ? std::move(*r.decoded) : n.value;
+          if (r.decoded) {
+            out = std::move(*r.decoded);
+          } else if (movable_ && !n.shared) {
+            out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
+          } else {
+            out = n.value;
+          }
+          return Got::Value;
+        },
+        nullptr);
+  }
+
+  // A key, read as a text: `out` views the node's text, or `decoded` for a
+  // !!binary key.
+  Got keyText(std::uint32_t idx, std::string& decoded, std::string_view& out) {
+    return read(
+        idx, "string",
+        [&](const Node& n, yaml::ScalarValue& r) {
+          if (r.isNull) return Got::None;
+          if (r.decoded) decoded = std::move(*r.decoded);
+          out = r.decoded ? std::string_view(decoded) : std::string_view(n.value);
           return Got::Value;
         },
         nullptr);
@@ -370,6 +393,7 @@ class RecordFiller {
         },
         [&](const Node& n) {
           std::vector<std::string> items;
+          items.reserve(n.count);
           for (std::uint32_t child : t_.childrenOf(n)) {
             std::string item;
             Got g = text(child, item);
@@ -452,8 +476,9 @@ class RecordFiller {
     f.next += 2;
     const Node& keyNode = t_.at(k);
     if (isMergeKey(t_, keyNode)) return merge(v, record);
-    std::string name;
-    Got g = text(k, name);
+    std::string decoded;
+    std::string_view name;
+    Got g = keyText(k, decoded, name);
     if (g != Got::Value) return g != Got::Fatal;
     return std::visit([&](auto* r) { return fillMember(*r, f, name, keyNode.line, v); }, record);
   }
@@ -462,7 +487,7 @@ class RecordFiller {
   // unknown key is skipped, its value not read; a member reached a second
   // time in the same mapping is a value error.
   template <class R>
-  bool fillMember(R& record, Frame& frame, const std::string& name, std::uint32_t keyLine,
+  bool fillMember(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
                   std::uint32_t value) {
     const auto& fields = RecordInfo<R>::kFields;
     auto it = std::find_if(std::begin(fields), std::end(fields),
@@ -470,8 +495,9 @@ class RecordFiller {
     if (it == std::end(fields)) return true;
     std::uint32_t bit = 1u << (it - std::begin(fields));
     if (frame.done & bit) {
-      addError("line " + std::to_string(keyLine) + ": field " + name + " already set in type " +
-               std::string(RecordInfo<R>::kName));
+      std::string line = "line " + std::to_string(keyLine) + ": field ";
+      line.append(name).append(" already set in type ").append(RecordInfo<R>::kName);
+      addError(std::move(line));
       return true;
     }
     frame.done |= bit;
@@ -493,6 +519,7 @@ class RecordFiller {
   };
 
   const NodeTree& t_;
+  NodeTree* movable_;  // t_ itself, when its texts may be taken
   AppConf& conf_;
   std::vector<char> active_;  // aliases being followed
   std::vector<Frame> stack_;
@@ -510,6 +537,10 @@ class RecordFiller {
 
 Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf) {
   return RecordFiller(tree, conf).run();
+}
+
+Status fillAppConf(yaml::NodeTree&& tree, AppConf& conf) {
+  return RecordFiller(tree, conf, &tree).run();
 }
 
 }  // namespace launcher

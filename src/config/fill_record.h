@@ -22,6 +22,10 @@ namespace launcher {
 // root.
 Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf);
 
+// The same, taking the texts of the nodes that no alias can reach out of
+// `tree` instead of copying them.
+Status fillAppConf(yaml::NodeTree&& tree, AppConf& conf);
+
 // How many value-error lines, and about how many bytes of them, are listed
 // at most; the rest are counted in one last line "(<n> more errors not
 // listed)". Only hostile input reaches these: repeated keys give a line for

@@ -14,7 +14,7 @@ Result<AppConf> parseConf(const std::string& filename, std::string_view bytes) {
   yaml::Parser parser(bytes);
   auto tree = yaml::composeFirstDocument([&parser] { return parser.next(); });
   AppConf conf;
-  Status read = tree ? fillAppConf(*tree, conf) : Status(tree.takeError());
+  Status read = tree ? fillAppConf(std::move(*tree), conf) : Status(tree.takeError());
   if (!read) {
     Error inner = read.takeError();
     std::string text = "in file " + quote(filename) + ": " + inner.text;

@@ -105,6 +105,7 @@ class Composer {
     n.style = e.style;
     n.line = static_cast<std::uint32_t>(e.start.line + 1);
     n.tag = internTag(e.tag);
+    n.shared = !e.anchor.empty() || (!open_.empty() && tree_.nodes[open_.back().node].shared);
     if (kind == NodeKind::Scalar) n.value = std::move(e.value);
     // A node is known under its anchor from its start on, so an alias inside
     // it already refers to it; a later node with the same anchor takes over.

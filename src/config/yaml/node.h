@@ -21,6 +21,8 @@ struct Node {
   NodeKind kind = NodeKind::Scalar;
   ScalarStyle style = ScalarStyle::Plain;
   bool flow = false;        // collection written in flow style
+  bool shared = false;      // an alias may refer to it: it, or a collection
+                            // around it, carries an anchor
   std::uint32_t tag = 0;    // index into NodeTree::tags; 0 when no tag was given
   std::uint32_t line = 0;   // line of the node's start, counted from 1
   std::uint32_t first = 0;  // collection: first index into NodeTree::children;

@@ -61,7 +61,7 @@ class Scanner {
     }
 
    private:
-    static constexpr std::size_t kCompactAt = 64;
+    static constexpr std::size_t kCompactAt = 8;
     std::vector<Token> items_;
     std::size_t head_ = 0;
   };

@@ -73,6 +73,28 @@ TEST(ConfigReadConf, FullConfiguration) {
   });
 }
 
+TEST(ConfigReadConf, TextsReachedTwiceThroughAliasesStayWhole) {
+  // Texts that only one member reads are taken out of the node tree; those
+  // that an alias can reach again must stay for the second reading.
+  const std::string path = "C:\\Program Files\\Example App\\jre\\bin\\javaw.exe";
+  const std::string option = "-Dexample.property.with.a.long.name=value";
+  runCases({
+      {"aliased scalar and list",
+       "baseDir: &p " + path + "\ntavoApplication:\n  javaExecutable: *p\n  jvmOpts: &o [" +
+           option + ", " + option + "x]\n  applicationArguments: *o\n",
+       "BaseDir=" + path + " JavaExecutable=" + path + " JvmOpts=[" + option + "|" + option +
+           "x] ApplicationArguments=[" + option + "|" + option + "x]"},
+      {"texts inside an anchored mapping merged twice",
+       "defaults: &d\n  javaExecutable: " + path + "\n  jvmOpts: [" + option +
+           "]\ntavoApplication:\n  <<: [*d, *d]\n",
+       "JavaExecutable=" + path + " JvmOpts=[" + option + "]"},
+      {"a long key read for its member",
+       "tavoApplication:\n  applicationArguments: [" + option + "]\n  applicationArguments: [x]\n",
+       "ERROR yaml: unmarshal errors:\n  line 3: mapping key \"applicationArguments\" already "
+       "defined at line 2"},
+  });
+}
+
 TEST(ConfigReadConf, Documents) {
   runCases({
       {"only the first document", "baseDir: one\n---\nbaseDir: two\n", "BaseDir=one"},
