@@ -37,7 +37,7 @@ std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 // The tag of a node as value errors name it: the explicit tag if one was
 // given; else !!str for a quoted or block scalar, the resolved tag for a
 // plain scalar, !!seq or !!map.
-std::string_view nodeTag(const NodeTree& tree, const Node& node);
+std::string_view nodeTag(const NodeTree& tree, const Node& given);
 
 // A scalar read for a member.
 struct ScalarValue {
