@@ -91,6 +91,7 @@ bool InputDecoder::decodeBlock() {
 bool InputDecoder::decodeUtf8Block(std::size_t out) {
   const std::string_view block = bytes_.substr(0, filled_);
   const bool last = filled_ >= bytes_.size();
+  char32_t* dst = chars_.data();
   const char* problem = nullptr;
   std::size_t i = next_;
   while (i < block.size()) {
@@ -100,7 +101,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
         problem = "control characters are not allowed";
         break;
       }
-      chars_[out++] = b;
+      dst[out++] = b;
       ++i;
       continue;
     }
@@ -114,7 +115,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
       problem = "control characters are not allowed";
       break;
     }
-    chars_[out++] = d.cp;
+    dst[out++] = d.cp;
     i += d.length;
   }
   chars_.resize(out);
@@ -126,6 +127,7 @@ bool InputDecoder::decodeUtf16Block(std::size_t out) {
   const std::string_view block = bytes_.substr(0, filled_);
   const bool last = filled_ >= bytes_.size();
   const bool littleEndian = encoding_ == Encoding::Utf16Le;
+  char32_t* dst = chars_.data();
   auto unit = [&](std::size_t i) -> char32_t {
     auto lo = static_cast<unsigned char>(block[i + (littleEndian ? 0 : 1)]);
     auto hi = static_cast<unsigned char>(block[i + (littleEndian ? 1 : 0)]);
@@ -162,7 +164,7 @@ bool InputDecoder::decodeUtf16Block(std::size_t out) {
       problem = "control characters are not allowed";
       break;
     }
-    chars_[out++] = c;
+    dst[out++] = c;
     i += length;
   }
   chars_.resize(out);

@@ -65,16 +65,15 @@ void Scanner::readChars(std::size_t n, std::string& out) {
 
 namespace {
 
-// ASCII characters that end a plain scalar's run wherever they stand, and
-// those that end it inside a flow collection.
-enum : unsigned char { kEndsRun = 1, kEndsFlowRun = 2, kFlowIndicator = 4 };
+// ASCII characters that end a plain scalar's run wherever they stand, those
+// that end it inside a flow collection, and the ':' that may end it.
+enum : unsigned char { kEndsRun = 1, kEndsFlowRun = 2, kColon = 4 };
 
 constexpr std::array<unsigned char, 128> kPlainClass = [] {
   std::array<unsigned char, 128> t{};
   for (char c : {'\0', ' ', '\t', '\r', '\n'}) t[static_cast<unsigned char>(c)] = kEndsRun;
-  for (char c : {',', '[', ']', '{', '}'}) {
-    t[static_cast<unsigned char>(c)] = kEndsFlowRun | kFlowIndicator;
-  }
+  for (char c : {',', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = kEndsFlowRun;
+  t[':'] = kColon;
   return t;
 }();
 
@@ -83,7 +82,7 @@ bool plainContinues(char32_t c, char32_t next, bool flow) {
   if (c < 0x80) {
     unsigned char cls = kPlainClass[c];
     if (cls & (flow ? kEndsRun | kEndsFlowRun : kEndsRun)) return false;
-    if (c != ':') return true;
+    if (!(cls & kColon)) return true;
   } else if (isBlankOrEnd(c)) {
     return false;
   } else {
@@ -104,7 +103,12 @@ bool Scanner::measurePlainRun(std::size_t& n) {
       // Without calls while both characters are decoded already.
       const char32_t* p = input_.data(mark_.index);
       const std::size_t last = input_.decodedEnd() - mark_.index - 2;
-      while (n < last && plainContinues(p[n], p[n + 1], flow)) ++n;
+      const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
+      for (;;) {
+        while (n < last && p[n] < 0x80 && !(kPlainClass[p[n]] & stops)) ++n;
+        if (n >= last || !plainContinues(p[n], p[n + 1], flow)) break;
+        ++n;
+      }
     }
     if (!plainContinues(ch(n), ch(n + 1), flow)) return true;
   }
@@ -197,7 +201,10 @@ bool Scanner::decodeMore(std::size_t n) {
 // ---- token queue -----------------------------------------------------------
 
 Result<Token*> Scanner::peek() {
-  if (!error_ && !fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
+  if (!headSettled_ && !error_) {
+    if (!fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
+    headSettled_ = !error_;
+  }
   if (error_) return *error_;
   return &tokens_.front();
 }
@@ -207,6 +214,7 @@ void Scanner::skip() {
   if (tokens_.front().type == TokenType::StreamEnd) return;  // stays at the end
   tokens_.popFront();
   ++tokensParsed_;
+  headSettled_ = false;
 }
 
 Token Scanner::simple(TokenType type, Mark start) const {
@@ -217,14 +225,14 @@ Token Scanner::simple(TokenType type, Mark start) const {
   return t;
 }
 
-void Scanner::append(Token t) {
+void Scanner::append(Token&& t) {
   lastWasJsonNode_ = t.type == TokenType::FlowSequenceEnd || t.type == TokenType::FlowMappingEnd ||
                      (t.type == TokenType::Scalar && (t.style == ScalarStyle::SingleQuoted ||
                                                       t.style == ScalarStyle::DoubleQuoted));
   tokens_.pushBack(std::move(t));
 }
 
-void Scanner::insert(std::size_t tokenNumber, Token t) {
+void Scanner::insert(std::size_t tokenNumber, Token&& t) {
   tokens_.insert(tokenNumber - tokensParsed_, std::move(t));
 }
 

@@ -50,8 +50,8 @@ class Scanner {
     bool empty() const { return head_ == items_.size(); }
     std::size_t size() const { return items_.size() - head_; }
     Token& front() { return items_[head_]; }
-    void pushBack(Token t) { items_.push_back(std::move(t)); }
-    void insert(std::size_t pos, Token t) {
+    void pushBack(Token&& t) { items_.push_back(std::move(t)); }
+    void insert(std::size_t pos, Token&& t) {
       items_.insert(items_.begin() + static_cast<long>(head_ + pos), std::move(t));
     }
     void popFront() {
@@ -109,8 +109,8 @@ class Scanner {
   // Token queue.
   bool fetchMoreTokens();
   bool fetchNextToken();
-  void append(Token t);
-  void insert(std::size_t tokenNumber, Token t);
+  void append(Token&& t);
+  void insert(std::size_t tokenNumber, Token&& t);
   Token simple(TokenType type, Mark start) const;
 
   // Simple keys, indentation, flow level.
@@ -182,6 +182,9 @@ class Scanner {
   Mark mark_;
   TokenQueue tokens_;
   std::size_t tokensParsed_ = 0;  // tokens handed to the parser and skipped
+  // The head of the queue can no longer change until it is skipped: the
+  // fetching for it is done.
+  bool headSettled_ = false;
   bool streamStartProduced_ = false;
   bool streamEndProduced_ = false;
   long indent_ = -1;
