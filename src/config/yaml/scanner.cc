@@ -93,6 +93,13 @@ bool plainContinues(char32_t c, char32_t next, bool flow) {
   return !(isBlankOrEnd(next) || (flow && isFlowIndicator(next)));
 }
 
+// Whether a quoted scalar takes `c` as it is, in either style: neither a
+// blank, a break, the end, a quote nor a backslash.
+bool quotedOrdinary(char32_t c) {
+  if (c >= 0x80) return !isBreak(c);
+  return c > ' ' && c != '\'' && c != '"' && c != '\\';
+}
+
 }  // namespace
 
 bool Scanner::measurePlainRun(std::size_t& n) {
@@ -1099,7 +1106,13 @@ bool Scanner::scanFlowScalar(bool single) {
         }
         appendUtf8(text, code);
       } else {
-        readChar(text);
+        // This character, and the ordinary ones after it up to where the
+        // lookahead is decoded already, at once.
+        const char32_t* p = input_.data(mark_.index);
+        const std::size_t room = input_.decodedEnd() - mark_.index;
+        std::size_t n = 1;
+        while (n + 4 <= room && quotedOrdinary(p[n])) ++n;
+        readChars(n, text);
       }
       YAML_TRY(cache(4));
     }
