@@ -300,14 +300,21 @@ class RecordFiller {
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
   // (nullptr: a value error, as for a mapping).
-  template <class OnScalar, class OnSequence>
+  // With `kTextOnly`, `scalar` looks at nothing but `isNull` and `decoded`,
+  // so an untagged scalar needs no resolving beyond the null words.
+  template <bool kTextOnly = false, class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
     Entered e;
     if (!enter(idx, e)) return Got::Fatal;
     const Node& n = t_.at(e.node);
     Got got = Got::None;
     if (n.kind == NodeKind::Scalar) {
-      auto r = yaml::resolveScalar(t_, n);
+      Result<yaml::ScalarValue> r = yaml::ScalarValue();
+      if (kTextOnly && n.tag == 0) {
+        r->isNull = n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
+      } else {
+        r = yaml::resolveScalar(t_, n);
+      }
       if (!r) return fail(r.takeError().text), Got::Fatal;
       got = scalar(n, *r);
     } else if constexpr (!std::is_null_pointer_v<OnSequence>) {
@@ -325,7 +332,7 @@ class RecordFiller {
 
   // A text member or a list item.
   Got text(std::uint32_t idx, std::string& out) {
-    return read(
+    return read<true>(
         idx, "string",
         [&](const Node& n, yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;
@@ -344,7 +351,7 @@ class RecordFiller {
   // A key, read as a text: `out` views the node's text, or `decoded` for a
   // !!binary key.
   Got keyText(std::uint32_t idx, std::string& decoded, std::string_view& out) {
-    return read(
+    return read<true>(
         idx, "string",
         [&](const Node& n, yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;

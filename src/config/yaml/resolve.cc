@@ -163,6 +163,10 @@ bool isCoreKind(std::string_view tag) {
 
 }  // namespace
 
+bool isNullWord(std::string_view text) {
+  return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
   for (const Word& w : kWords) {
     if (w.text == text) return w.tag;

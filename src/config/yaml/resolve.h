@@ -34,6 +34,10 @@ inline constexpr std::string_view kMapTag = "!!map";
 // filling (a plain untagged or !!merge-tagged key "<<").
 std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 
+// True for the texts that an untagged plain scalar resolves to !!null by:
+// empty, ~, null, Null, NULL.
+bool isNullWord(std::string_view text);
+
 // The tag of a node as value errors name it: the explicit tag if one was
 // given; else !!str for a quoted or block scalar, the resolved tag for a
 // plain scalar, !!seq or !!map.

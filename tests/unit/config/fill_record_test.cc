@@ -24,6 +24,11 @@ TEST(ConfigFillRecord, Texts) {
        "JavaExecutable=0x1F PlatformBootstrap=2001-12-14 PlatformUpdateUrl=1_000 "
        "ApplicationUpdateUrl=.inf"},
       {"null leaves empty", "baseDir: ~\n", ""},
+      {"every null word leaves empty",
+       "tavoApplication: {javaExecutable: Null, platformBootstrap: NULL, platformUpdateUrl: null}",
+       ""},
+      {"quoted null word is text", "baseDir: 'null'\nupdate: {}\n", "BaseDir=null"},
+      {"null word in a folded block is text", "baseDir: >-\n  NULL\n", "BaseDir=NULL"},
       {"empty value", "baseDir:\n", ""},
       {"tagged null", "baseDir: !!null\n", ""},
       {"quoted empty", "baseDir: ''\n", ""},
