@@ -1,6 +1,7 @@
 #include "config/yaml/input.h"
 
 #include <algorithm>
+#include <array>
 
 #include "config/yaml/syntax_error.h"
 #include "platform/utf.h"
@@ -17,9 +18,13 @@ namespace {
 
 // The ASCII characters a YAML text may hold: tab, line feed, carriage
 // return and the printable ones.
-constexpr bool isAllowedAscii(unsigned char c) {
-  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7E);
-}
+constexpr std::array<bool, 128> kAllowedAscii = [] {
+  std::array<bool, 128> t{};
+  for (unsigned char c = 0; c < 128; ++c) {
+    t[c] = c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0x7E);
+  }
+  return t;
+}();
 
 // The character problem for a UTF-8 sequence that does not decode.
 const char* utf8ProblemText(Utf8Problem problem) {
@@ -93,17 +98,15 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
   const bool last = filled_ >= bytes_.size();
   char32_t* dst = chars_.data();
   const char* problem = nullptr;
+  const auto* src = reinterpret_cast<const unsigned char*>(block.data());
   std::size_t i = next_;
   while (i < block.size()) {
-    const auto b = static_cast<unsigned char>(block[i]);
-    if (b < 0x80) {
-      if (!isAllowedAscii(b)) {
-        problem = "control characters are not allowed";
-        break;
-      }
-      dst[out++] = b;
-      ++i;
-      continue;
+    // A run of ASCII characters without further checks.
+    while (i < block.size() && src[i] < 0x80 && kAllowedAscii[src[i]]) dst[out++] = src[i++];
+    if (i >= block.size()) break;
+    if (src[i] < 0x80) {
+      problem = "control characters are not allowed";
+      break;
     }
     const Utf8Decoded d = decodeUtf8(block, i);
     if (d.problem == Utf8Problem::Incomplete && !last) break;  // ends in the next block
