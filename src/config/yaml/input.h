@@ -65,8 +65,8 @@ class InputDecoder {
   // Decodes the next block: the complete characters that begin before its
   // end. A sequence that the block's end cuts is decoded with the next one.
   bool decodeBlock();
-  bool decodeUtf8Block(std::size_t end);
-  bool decodeUtf16Block(std::size_t end);
+  bool decodeUtf8Block(std::size_t out);
+  bool decodeUtf16Block(std::size_t out);
   void drop(std::size_t index);
   bool fail(const char* problem);
 

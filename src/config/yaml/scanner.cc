@@ -1014,7 +1014,7 @@ bool Scanner::scanFlowScalar(bool single) {
         text += '\'';
         advance();
         advance();
-      } else if (c == (single ? '\'' : '"')) {
+      } else if (c == (single ? U'\'' : U'"')) {
         break;
       } else if (!single && c == '\\' && isBreak(ch(1))) {
         // An escaped line break joins the lines without a blank.
@@ -1117,7 +1117,7 @@ bool Scanner::scanFlowScalar(bool single) {
       YAML_TRY(cache(4));
     }
     YAML_TRY(cache(1));
-    if (ch() == (single ? '\'' : '"')) break;
+    if (ch() == (single ? U'\'' : U'"')) break;
     // Blanks and breaks between the parts of the text.
     YAML_TRY(scanGap(gap, -1, start));
     gap.flush(text);
