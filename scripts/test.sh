@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build (portable code
 # under ASan and UBSan, YAML conformance), the Windows build under Wine
-# (unit and end-to-end tests), a short fuzzing run of the YAML reader, and
+# (unit and end-to-end tests), clang-tidy, a short run of every fuzz target, and
 # the release checks (branding, reproducibility, package, signing).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -40,13 +40,18 @@ windows() {
 fuzz() {
   cmake --preset fuzz >/dev/null &&
   cmake --build --preset fuzz -j "$jobs" &&
-  timeout 600 scripts/fuzz.sh 60
+  timeout 900 scripts/fuzz.sh 120
 }
 
 # The project's sources follow .clang-format.
 format() {
   git ls-files -z 'src/*.cc' 'src/*.h' 'tests/*.cc' 'tests/*.h' 'tools/*.cc' 'fuzz/*.cc' |
     xargs -0 clang-format-14 --dry-run --Werror
+}
+
+# clang-tidy over src/ with the compile commands of both builds.
+tidy() {
+  scripts/tidy.sh
 }
 
 # Release checks (tests/release), after the Windows build: a branded build
@@ -75,6 +80,7 @@ signing() {
 suite format format
 suite host host
 suite windows windows
+suite tidy tidy
 if [ -x scripts/fuzz.sh ]; then
   suite fuzz fuzz
 fi
