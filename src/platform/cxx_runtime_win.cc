@@ -17,6 +17,11 @@
 // runtime's abort), running nothing more of it, writing nothing and
 // opening no window. A correct run reaches none of them; each stands where
 // an exception would have ended the process anyway.
+//
+// They share this one file on purpose: a member of a static library joins
+// the link only for a symbol that is still missing, and operator new, which
+// every program calls, brings the file in before libstdc++ is searched. The
+// terminate handler, which only the library refers to, comes along with it.
 #include <windows.h>
 
 #include <bits/functexcept.h>
