@@ -45,7 +45,7 @@ fuzz() {
 
 # The project's sources follow .clang-format.
 format() {
-  git ls-files -z 'src/*.cc' 'src/*.h' 'tests/*.cc' 'tests/*.h' 'tools/*.cc' 'fuzz/*.cc' |
+  git ls-files -z 'src/*.cc' 'src/*.h' 'tests/*.cc' 'tests/*.h' 'tools/*.cc' 'fuzz/*.cc' 'fuzz/*.h' |
     xargs -0 clang-format-14 --dry-run --Werror
 }
 
