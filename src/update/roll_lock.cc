@@ -1,6 +1,6 @@
 #include "update/roll_lock.h"
 
-#include <cstdio>
+#include <cstdint>
 
 #include "platform/ascii.h"
 #include "platform/winpath.h"
@@ -27,10 +27,14 @@ std::string rollLockKey(std::string_view fullPath) {
 }
 
 std::string rollLockName(std::string_view fullPath) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx",
-                static_cast<unsigned long long>(fnv1a64(rollLockKey(fullPath))));
-  return std::string("Local\\launcher-update-roll-") + digits;
+  // Sixteen lower-case hex digits, written by hand: the formatted-output
+  // machinery would more than double the launcher's C runtime.
+  std::uint64_t hash = fnv1a64(rollLockKey(fullPath));
+  std::string name = "Local\\launcher-update-roll-0000000000000000";
+  for (std::size_t i = name.size(); hash != 0; hash >>= 4) {
+    name[--i] = "0123456789abcdef"[hash & 0xF];
+  }
+  return name;
 }
 
 }  // namespace launcher
