@@ -4,9 +4,10 @@
     tools/make_icon.py [OUT]        (default: assets/launcher.ico)
 
 The picture is a blue rounded tile with a white "start" triangle, drawn at
-16, 24, 32, 48, 64, 128 and 256 pixels with 4x4 supersampling. Sizes up to 48
-are stored as 32-bit bitmaps with an AND mask, the larger ones as PNG (which
-Windows reads in icons since Vista); only the standard library is used.
+16, 24, 32, 48, 64, 128 and 256 pixels with 4x4 supersampling. Every size is
+stored as PNG, which Windows reads in icons since Vista and which keeps the
+launcher small (32-bit bitmaps with an AND mask would add about 14 KB); only
+the standard library is used.
 """
 
 import struct
@@ -14,7 +15,7 @@ import sys
 import zlib
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
-PNG_FROM = 64  # this size and larger are stored as PNG
+PNG_FROM = 16  # this size and larger are stored as PNG
 SAMPLES = 4  # supersampling per axis
 
 TOP = (0x3A, 0x8D, 0xE8)  # gradient of the tile, top to bottom
