@@ -99,7 +99,11 @@ struct Parser::Impl {
   Status processDirectives();
   Result<Token*> skipAndPeek() {
     scanner.skip();
-    return scanner.peek();
+    return peekToken();
+  }
+  Result<Token*> peekToken() {
+    if (Token* t = scanner.peek()) return t;
+    return scanner.error();
   }
   Result<Token*> pastDocumentEnds(bool& implicit);
   Result<Token*> entryToken(bool first);
@@ -159,7 +163,9 @@ struct Parser::Impl {
   if (!var##Result) return var##Result.takeError(); \
   Token* var = *var##Result
 
-#define YAML_PEEK(var) YAML_TOKEN(var, scanner.peek())
+#define YAML_PEEK(var)         \
+  Token* var = scanner.peek(); \
+  if (!var) return scanner.error()
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(input))) {}
@@ -250,7 +256,7 @@ Result<Token*> Parser::Impl::entryToken(bool first) {
     marks.push_back(start->start);
     scanner.skip();
   }
-  return scanner.peek();
+  return peekToken();
 }
 
 // The same for a flow collection, whose entries after the first follow a

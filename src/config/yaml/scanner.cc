@@ -207,13 +207,11 @@ bool Scanner::decodeMore(std::size_t n) {
 
 // ---- token queue -----------------------------------------------------------
 
-Result<Token*> Scanner::peek() {
-  if (!headSettled_ && !error_) {
-    if (!fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
-    headSettled_ = !error_;
-  }
-  if (error_) return *error_;
-  return &tokens_.front();
+Token* Scanner::settleHead() {
+  if (error_) return nullptr;
+  if (!fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
+  headSettled_ = !error_;
+  return error_ ? nullptr : &tokens_.front();
 }
 
 void Scanner::skip() {

@@ -35,8 +35,13 @@ class Scanner {
   explicit Scanner(std::string_view input);
 
   // The next token, fetched if needed; valid until `skip`, and the caller
-  // may move its texts out. Errors are sticky.
-  Result<Token*> peek();
+  // may move its texts out. Null on a problem, which `error` then gives;
+  // problems are sticky.
+  Token* peek() {
+    if (headSettled_) return &tokens_.front();
+    return settleHead();
+  }
+  const Error& error() const { return *error_; }
   // Drops the token returned by the last `peek`.
   void skip();
 
@@ -107,6 +112,7 @@ class Scanner {
   bool finishLine(Mark start);
 
   // Token queue.
+  Token* settleHead();
   bool fetchMoreTokens();
   bool fetchNextToken();
   void append(Token&& t);
