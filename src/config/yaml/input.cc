@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "config/yaml/syntax_error.h"
 #include "platform/utf.h"
@@ -61,7 +63,16 @@ InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
   // Room for every character of a small input at once; a large one is
   // released behind the reading as it goes.
   std::size_t units = encoding_ == Encoding::Utf8 ? bytes_.size() : bytes_.size() / 2;
-  chars_.reserve(std::min(units, 4 * kReleaseMinimum));
+  reserveMore(std::min(units, 4 * kReleaseMinimum));
+}
+
+void InputDecoder::reserveMore(std::size_t n) {
+  if (size_ + n <= capacity_) return;
+  const std::size_t capacity = std::max(size_ + n, 2 * capacity_);
+  std::unique_ptr<char32_t[]> grown(new char32_t[capacity]);
+  if (size_ > 0) std::memcpy(grown.get(), chars_.get(), size_ * sizeof(char32_t));
+  chars_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 bool InputDecoder::fail(const char* problem) {
@@ -70,13 +81,15 @@ bool InputDecoder::fail(const char* problem) {
 }
 
 void InputDecoder::drop(std::size_t index) {
-  chars_.erase(0, index - base_);
+  const std::size_t gone = index - base_;
+  std::memmove(chars_.get(), chars_.get() + gone, (size_ - gone) * sizeof(char32_t));
+  size_ -= gone;
   base_ = index;
 }
 
 bool InputDecoder::decodeUpTo(std::size_t end) {
   if (error_) return false;
-  while (base_ + chars_.size() < end && filled_ < bytes_.size()) {
+  while (base_ + size_ < end && filled_ < bytes_.size()) {
     if (!decodeBlock()) return false;
   }
   return true;
@@ -86,22 +99,40 @@ bool InputDecoder::decodeBlock() {
   // Blocks are aligned to the start of the input, so the first one is
   // shortened by the byte-order mark.
   filled_ = std::min((filled_ / kBlockSize + 1) * kBlockSize, bytes_.size());
-  // At most one character for each byte still to decode; the rest is cut
-  // off again below.
-  const std::size_t had = chars_.size();
-  chars_.resize(had + (filled_ - next_));
+  // At most one character for each byte still to decode.
+  reserveMore(filled_ - next_);
+  const std::size_t had = size_;
   return encoding_ == Encoding::Utf8 ? decodeUtf8Block(had) : decodeUtf16Block(had);
 }
 
 bool InputDecoder::decodeUtf8Block(std::size_t out) {
   const std::string_view block = bytes_.substr(0, filled_);
   const bool last = filled_ >= bytes_.size();
-  char32_t* dst = chars_.data();
+  char32_t* dst = chars_.get();
   const char* problem = nullptr;
   const auto* src = reinterpret_cast<const unsigned char*>(block.data());
   std::size_t i = next_;
   while (i < block.size()) {
-    // A run of ASCII characters without further checks.
+    // A run of ASCII characters without further checks: eight at a time
+    // while none of them is a control character, DEL or beyond ASCII.
+    while (i + 8 <= block.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      constexpr std::uint64_t kHigh = 0x8080808080808080;
+      const std::uint64_t below = (word - 0x20 * kOnes) & ~word;  // bytes below 0x20
+      const std::uint64_t del = ((word ^ 0x7F * kOnes) - kOnes) & ~(word ^ 0x7F * kOnes);
+      if ((word | below | del) & kHigh) {
+        // One by one; a tab or a line break goes on to the next eight.
+        const std::size_t stop = i + 8;
+        while (i < stop && src[i] < 0x80 && kAllowedAscii[src[i]]) dst[out++] = src[i++];
+        if (i < stop) break;
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) dst[out + k] = src[i + k];
+      out += 8;
+      i += 8;
+    }
     while (i < block.size() && src[i] < 0x80 && kAllowedAscii[src[i]]) dst[out++] = src[i++];
     if (i >= block.size()) break;
     if (src[i] < 0x80) {
@@ -121,7 +152,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
     dst[out++] = d.cp;
     i += d.length;
   }
-  chars_.resize(out);
+  size_ = out;
   next_ = i;
   return problem ? fail(problem) : true;
 }
@@ -130,7 +161,7 @@ bool InputDecoder::decodeUtf16Block(std::size_t out) {
   const std::string_view block = bytes_.substr(0, filled_);
   const bool last = filled_ >= bytes_.size();
   const bool littleEndian = encoding_ == Encoding::Utf16Le;
-  char32_t* dst = chars_.data();
+  char32_t* dst = chars_.get();
   auto unit = [&](std::size_t i) -> char32_t {
     auto lo = static_cast<unsigned char>(block[i + (littleEndian ? 0 : 1)]);
     auto hi = static_cast<unsigned char>(block[i + (littleEndian ? 1 : 0)]);
@@ -170,7 +201,7 @@ bool InputDecoder::decodeUtf16Block(std::size_t out) {
     dst[out++] = c;
     i += length;
   }
-  chars_.resize(out);
+  size_ = out;
   next_ = i;
   return problem ? fail(problem) : true;
 }

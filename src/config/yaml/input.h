@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ class InputDecoder {
   bool ensure(std::size_t end) { return available(end) || decodeUpTo(end); }
 
   // True when the characters before `end` are decoded already.
-  bool available(std::size_t end) const { return end <= base_ + chars_.size(); }
+  bool available(std::size_t end) const { return end <= base_ + size_; }
 
   // The character problem after `ensure` failed.
   const Error& error() const { return *error_; }
@@ -35,24 +36,24 @@ class InputDecoder {
   // The decoded character at `index`, or 0 beyond the end of the input.
   // Only valid for indexes that `ensure` has made available and that no
   // `release` has given up.
-  char32_t at(std::size_t index) const {
+  [[gnu::always_inline]] char32_t at(std::size_t index) const {
     index -= base_;
-    return index < chars_.size() ? chars_[index] : 0;
+    return index < size_ ? chars_[index] : 0;
   }
 
   // The end of the characters decoded so far, and the decoded characters
   // from `index` on up to that end (`index` as for `at`).
-  std::size_t decodedEnd() const { return base_ + chars_.size(); }
-  const char32_t* data(std::size_t index) const { return chars_.data() + (index - base_); }
+  std::size_t decodedEnd() const { return base_ + size_; }
+  const char32_t* data(std::size_t index) const { return chars_.get() + (index - base_); }
 
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
-  bool pastEnd(std::size_t index) const { return index >= base_ + chars_.size() && exhausted(); }
+  bool pastEnd(std::size_t index) const { return index >= base_ + size_ && exhausted(); }
 
   // The characters before `index` are not asked for again; the memory they
   // take is reused once they are a good part of what is kept.
   void release(std::size_t index) {
-    if (index - base_ >= kReleaseMinimum && index - base_ >= chars_.size() / 2) drop(index);
+    if (index - base_ >= kReleaseMinimum && index - base_ >= size_ / 2) drop(index);
   }
 
   Encoding encoding() const { return encoding_; }
@@ -65,6 +66,8 @@ class InputDecoder {
   // Decodes the next block: the complete characters that begin before its
   // end. A sequence that the block's end cuts is decoded with the next one.
   bool decodeBlock();
+  // Makes room for `n` more characters after the decoded ones.
+  void reserveMore(std::size_t n);
   bool decodeUtf8Block(std::size_t out);
   bool decodeUtf16Block(std::size_t out);
   void drop(std::size_t index);
@@ -74,7 +77,11 @@ class InputDecoder {
   std::size_t filled_ = 0;  // end of the raw bytes put into blocks so far
   std::size_t next_ = 0;    // first raw byte not decoded yet
   std::size_t base_ = 0;    // index of the character in chars_[0]
-  std::u32string chars_;    // the characters decoded and not released
+  // The characters decoded and not released: size_ of them, in room for
+  // capacity_. Plain storage, so that making room does not clear it.
+  std::unique_ptr<char32_t[]> chars_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   Encoding encoding_ = Encoding::Utf8;
   std::optional<Error> error_;
 };

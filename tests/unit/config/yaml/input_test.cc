@@ -101,6 +101,21 @@ TEST(YamlInput, AllowedCharacters) {
   EXPECT_FALSE(isAllowedCharacter(0xFFFF));
 }
 
+TEST(YamlInput, EveryAsciiByteIsJudgedAtEveryPlaceInALongRun) {
+  // ASCII text is checked several bytes at a time: each byte value at each
+  // offset of a comment longer than two such steps, and right after it.
+  for (int byte = 1; byte < 0x80; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool allowed = c == '\t' || c == '\n' || c == '\r' || (byte >= 0x20 && byte < 0x7F);
+    for (std::size_t at = 0; at < 18; ++at) {
+      std::string text = "# " + std::string(18, 'x') + "\n";
+      text[2 + at] = c;
+      SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << at);
+      EXPECT_EQ(firstError(text), allowed ? "" : "yaml: control characters are not allowed");
+    }
+  }
+}
+
 TEST(YamlInput, SequencesSplitAcrossBlocksDecode) {
   // Byte 511 starts a two-byte character, a UTF-16 surrogate pair straddles
   // the same boundary.
