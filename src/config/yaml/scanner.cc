@@ -102,6 +102,17 @@ bool quotedOrdinary(char32_t c) {
 
 }  // namespace
 
+// The ASCII characters that cannot begin a plain scalar by themselves: the
+// indicators, blanks, line breaks and the end.
+constexpr std::array<bool, 128> kIndicatorOrBlank = [] {
+  std::array<bool, 128> t{};
+  for (char c : std::string_view("-?:,[]{}#&*!|>'\"%@` \t\r\n")) {
+    t[static_cast<unsigned char>(c)] = true;
+  }
+  t[0] = true;
+  return t;
+}();
+
 bool Scanner::measurePlainRun(std::size_t& n) {
   const bool flow = flowLevel_ > 0;
   for (n = 0;; ++n) {
@@ -222,19 +233,27 @@ void Scanner::skip() {
   headSettled_ = false;
 }
 
-Token Scanner::simple(TokenType type, Mark start) const {
-  Token t;
-  t.type = type;
-  t.start = start;
-  t.end = mark_;
-  return t;
+// Whether a ':' right after a token of this kind is a value indicator even
+// without a blank after it, in a flow collection.
+static bool isJsonNode(TokenType type, ScalarStyle style) {
+  return type == TokenType::FlowSequenceEnd || type == TokenType::FlowMappingEnd ||
+         (type == TokenType::Scalar &&
+          (style == ScalarStyle::SingleQuoted || style == ScalarStyle::DoubleQuoted));
 }
 
 void Scanner::append(Token&& t) {
-  lastWasJsonNode_ = t.type == TokenType::FlowSequenceEnd || t.type == TokenType::FlowMappingEnd ||
-                     (t.type == TokenType::Scalar && (t.style == ScalarStyle::SingleQuoted ||
-                                                      t.style == ScalarStyle::DoubleQuoted));
+  lastWasJsonNode_ = isJsonNode(t.type, t.style);
   tokens_.pushBack(std::move(t));
+}
+
+Token& Scanner::emit(TokenType type, Mark start, ScalarStyle style) {
+  lastWasJsonNode_ = isJsonNode(type, style);
+  Token& t = tokens_.emplaceBack();
+  t.type = type;
+  t.start = start;
+  t.end = mark_;
+  t.style = style;
+  return t;
 }
 
 void Scanner::insert(std::size_t tokenNumber, Token&& t) {
@@ -316,8 +335,7 @@ bool Scanner::fetchNextToken() {
     default:
       break;
   }
-  static constexpr std::u32string_view kIndicators = U"-?:,[]{}#&*!|>'\"%@`";
-  bool indicator = isBlankOrEnd(c) || kIndicators.find(c) != std::u32string_view::npos;
+  bool indicator = c < 0x80 ? kIndicatorOrBlank[c] : isBlankOrEnd(c);
   if (!indicator || ((c == '-' || c == '?' || c == ':') && nextSafe)) return fetchPlainScalar();
   return fail("found character that cannot start any token", mark_);
 }
@@ -435,13 +453,14 @@ bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenTy
   if (indents_.size() > kMaxDepth) {
     return fail("exceeded max depth of " + std::to_string(kMaxDepth), simpleKeys_.back().mark);
   }
-  Token t;
-  t.type = type;
-  t.start = t.end = mark;
   if (number) {
+    Token t;
+    t.type = type;
+    t.start = t.end = mark;
     insert(*number, std::move(t));
   } else {
-    append(std::move(t));
+    Token& t = emit(type, mark);
+    t.end = mark;
   }
   return true;
 }
@@ -449,7 +468,7 @@ bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenTy
 void Scanner::unrollIndent(long column) {
   if (flowLevel_ > 0) return;
   while (indent_ > column) {
-    append(simple(TokenType::BlockEnd, mark_));
+    emit(TokenType::BlockEnd, mark_);
     indent_ = indents_.back();
     indents_.pop_back();
   }
@@ -462,7 +481,7 @@ bool Scanner::fetchStreamStart() {
   simpleKeys_.push_back(SimpleKey{});
   simpleKeyAllowed_ = true;
   streamStartProduced_ = true;
-  append(simple(TokenType::StreamStart, mark_));
+  emit(TokenType::StreamStart, mark_);
   return true;
 }
 
@@ -476,7 +495,7 @@ bool Scanner::fetchStreamEnd() {
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = false;
   streamEndProduced_ = true;
-  append(simple(TokenType::StreamEnd, mark_));
+  emit(TokenType::StreamEnd, mark_);
   return true;
 }
 
@@ -495,7 +514,7 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
   advance();
   advance();
   advance();
-  Token t = simple(type, start);
+  Token& t = emit(type, start);
   if (type == TokenType::DocumentEnd) {
     // Only a comment may follow "..." on its line; the parser needs to know
     // without scanning the next token.
@@ -503,7 +522,6 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
     YAML_TRY(lookPastBlanks(0, k));
     t.contentFollows = contentAt(k);
   }
-  append(std::move(t));
   return true;
 }
 
@@ -513,7 +531,7 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
   simpleKeyAllowed_ = true;
   Mark start = mark_;
   advance();
-  append(simple(type, start));
+  emit(type, start);
   return true;
 }
 
@@ -523,7 +541,7 @@ bool Scanner::fetchFlowCollectionEnd(TokenType type) {
   simpleKeyAllowed_ = false;
   Mark start = mark_;
   advance();
-  append(simple(type, start));
+  emit(type, start);
   return true;
 }
 
@@ -532,7 +550,7 @@ bool Scanner::fetchFlowEntry() {
   simpleKeyAllowed_ = true;
   Mark start = mark_;
   advance();
-  append(simple(TokenType::FlowEntry, start));
+  emit(TokenType::FlowEntry, start);
   return true;
 }
 
@@ -548,7 +566,7 @@ bool Scanner::fetchBlockEntry() {
   simpleKeyAllowed_ = true;
   Mark start = mark_;
   advance();
-  append(simple(TokenType::BlockEntry, start));
+  emit(TokenType::BlockEntry, start);
   return true;
 }
 
@@ -562,7 +580,7 @@ bool Scanner::fetchKey() {
   simpleKeyAllowed_ = flowLevel_ == 0;
   Mark start = mark_;
   advance();
-  append(simple(TokenType::Key, start));
+  emit(TokenType::Key, start);
   return true;
 }
 
@@ -590,7 +608,7 @@ bool Scanner::fetchValue() {
   }
   Mark start = mark_;
   advance();
-  append(simple(TokenType::Value, start));
+  emit(TokenType::Value, start);
   return true;
 }
 
@@ -609,9 +627,7 @@ bool Scanner::fetchAnchor(TokenType type) {
   if (name.empty()) {
     return fail("did not find expected alphabetic or numeric character", start);
   }
-  Token t = simple(type, start);
-  t.value = std::move(name);
-  append(std::move(t));
+  emit(type, start).value = std::move(name);
   return true;
 }
 
@@ -651,10 +667,9 @@ bool Scanner::fetchTag() {
   if (!isBlankOrEnd(ch()) && !(flowLevel_ > 0 && ch() == ',')) {
     return fail("did not find expected whitespace or line break", start);
   }
-  Token t = simple(TokenType::Tag, start);
+  Token& t = emit(TokenType::Tag, start);
   t.value = std::move(handle);
   t.suffix = std::move(suffix);
-  append(std::move(t));
   return true;
 }
 
@@ -989,11 +1004,9 @@ bool Scanner::scanBlockScalar(bool literal) {
     readLine(body.leadingBreak);
     YAML_TRY(scanBlockScalarBreaks(indent, body.trailingBreaks, start, end));
   }
-  Token t = simple(TokenType::Scalar, start);
+  Token& t = emit(TokenType::Scalar, start, literal ? ScalarStyle::Literal : ScalarStyle::Folded);
   t.end = end;
   t.value = body.finish(chomping);
-  t.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
-  append(std::move(t));
   return true;
 }
 
@@ -1121,10 +1134,8 @@ bool Scanner::scanFlowScalar(bool single) {
     gap.flush(text);
   }
   advance();
-  Token t = simple(TokenType::Scalar, start);
-  t.value = std::move(text);
-  t.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-  append(std::move(t));
+  emit(TokenType::Scalar, start, single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted)
+      .value = std::move(text);
   return true;
 }
 
@@ -1149,11 +1160,9 @@ bool Scanner::scanPlainScalar() {
     YAML_TRY(scanGap(gap, indent, start));
     if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
   }
-  Token t = simple(TokenType::Scalar, start);
+  Token& t = emit(TokenType::Scalar, start);
   t.end = end;
   t.value = std::move(text);
-  t.style = ScalarStyle::Plain;
-  append(std::move(t));
   // A scalar that ended at a line break leaves the next line free for a key.
   if (gap.leadingBlanks) simpleKeyAllowed_ = true;
   return true;

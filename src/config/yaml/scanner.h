@@ -56,6 +56,7 @@ class Scanner {
     std::size_t size() const { return items_.size() - head_; }
     Token& front() { return items_[head_]; }
     void pushBack(Token&& t) { items_.push_back(std::move(t)); }
+    Token& emplaceBack() { return items_.emplace_back(); }
     void insert(std::size_t pos, Token&& t) {
       items_.insert(items_.begin() + static_cast<long>(head_ + pos), std::move(t));
     }
@@ -81,9 +82,11 @@ class Scanner {
   // Every step below returns false on a problem, recorded in `error_`.
 
   // Characters.
-  bool cache(std::size_t n) { return input_.available(mark_.index + n) || decodeMore(n); }
+  [[gnu::always_inline]] bool cache(std::size_t n) {
+    return input_.available(mark_.index + n) || decodeMore(n);
+  }
   bool decodeMore(std::size_t n);
-  char32_t ch(std::size_t k = 0) const { return input_.at(mark_.index + k); }
+  [[gnu::always_inline]] char32_t ch(std::size_t k = 0) const { return input_.at(mark_.index + k); }
   void advance();
   void advanceLine();
   void readChar(std::string& out);
@@ -116,8 +119,9 @@ class Scanner {
   bool fetchMoreTokens();
   bool fetchNextToken();
   void append(Token&& t);
+  // Queues a token of `type` from `start` to the current position.
+  Token& emit(TokenType type, Mark start, ScalarStyle style = ScalarStyle::Plain);
   void insert(std::size_t tokenNumber, Token&& t);
-  Token simple(TokenType type, Mark start) const;
 
   // Simple keys, indentation, flow level.
   bool staleSimpleKeys();
