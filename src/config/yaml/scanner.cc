@@ -16,8 +16,7 @@
 namespace launcher::yaml {
 
 // Room for a typical document's nesting and lookahead from the start.
-Scanner::Scanner(std::string_view input) : input_(input) {
-  tokens_.reserve(kTypicalDepth);
+Scanner::Scanner(std::string_view input) : input_(input), tokens_(kTypicalDepth) {
   indents_.reserve(kTypicalDepth);
   simpleKeys_.reserve(kTypicalDepth);
 }
@@ -48,16 +47,17 @@ void Scanner::readChar(std::string& out) {
 
 void Scanner::readChars(std::size_t n, std::string& out) {
   const char32_t* p = input_.data(mark_.index);
-  std::size_t at = out.size();
+  const std::size_t at = out.size();
   out.resize(at + n);
+  char* dst = out.data() + at;
   for (std::size_t k = 0; k < n; ++k) {
     if (p[k] >= 0x80) {
       // Not ASCII: the rest one character at a time.
-      out.resize(at);
+      out.resize(at + k);
       for (; k < n; ++k) appendUtf8(out, p[k]);
       break;
     }
-    out[at++] = static_cast<char>(p[k]);
+    dst[k] = static_cast<char>(p[k]);
   }
   mark_.index += n;
   mark_.column += n;
@@ -113,23 +113,30 @@ constexpr std::array<bool, 128> kIndicatorOrBlank = [] {
   return t;
 }();
 
-bool Scanner::measurePlainRun(std::size_t& n) {
+bool Scanner::measurePlainRun(std::size_t& length) {
   const bool flow = flowLevel_ > 0;
-  for (n = 0;; ++n) {
+  const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
+  std::size_t n = 0;
+  for (;; ++n) {
     YAML_TRY(cache(n + 2));
     if (input_.available(mark_.index + n + 2)) {
       // Without calls while both characters are decoded already.
       const char32_t* p = input_.data(mark_.index);
       const std::size_t last = input_.decodedEnd() - mark_.index - 2;
-      const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
       for (;;) {
-        while (n < last && p[n] < 0x80 && !(kPlainClass[p[n]] & stops)) ++n;
+        while (n < last) {
+          const char32_t c = p[n];
+          if (c >= 0x80 || (kPlainClass[c] & stops)) break;
+          ++n;
+        }
         if (n >= last || !plainContinues(p[n], p[n + 1], flow)) break;
         ++n;
       }
     }
-    if (!plainContinues(ch(n), ch(n + 1), flow)) return true;
+    if (!plainContinues(ch(n), ch(n + 1), flow)) break;
   }
+  length = n;
+  return true;
 }
 
 // Appends a line break: CR LF, CR, LF and NEL become a line feed; the line
@@ -218,6 +225,33 @@ bool Scanner::decodeMore(std::size_t n) {
 
 // ---- token queue -----------------------------------------------------------
 
+Token& Scanner::TokenQueue::emplaceBack() {
+  if (size_ == slots_.size()) {
+    // Full: the tokens move, in order, to the front of twice the room.
+    std::vector<Token> grown(2 * slots_.size());
+    for (std::size_t k = 0; k < size_; ++k) grown[k] = std::move(at(k));
+    slots_ = std::move(grown);
+    head_ = 0;
+  }
+  Token& t = at(size_++);
+  t.value.clear();
+  t.suffix.clear();
+  t.major = t.minor = 0;
+  t.contentFollows = false;
+  return t;
+}
+
+Token& Scanner::TokenQueue::emplace(std::size_t pos) {
+  Token& added = emplaceBack();
+  if (pos + 1 == size_) return added;
+  // The tokens from `pos` on move one place back; the cleared slot comes
+  // round to `pos`.
+  Token spare = std::move(added);
+  for (std::size_t k = size_ - 1; k > pos; --k) at(k) = std::move(at(k - 1));
+  at(pos) = std::move(spare);
+  return at(pos);
+}
+
 Token* Scanner::settleHead() {
   if (error_) return nullptr;
   if (!fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
@@ -243,7 +277,7 @@ static bool isJsonNode(TokenType type, ScalarStyle style) {
 
 void Scanner::append(Token&& t) {
   lastWasJsonNode_ = isJsonNode(t.type, t.style);
-  tokens_.pushBack(std::move(t));
+  tokens_.emplaceBack() = std::move(t);
 }
 
 Token& Scanner::emit(TokenType type, Mark start, ScalarStyle style) {
@@ -256,8 +290,11 @@ Token& Scanner::emit(TokenType type, Mark start, ScalarStyle style) {
   return t;
 }
 
-void Scanner::insert(std::size_t tokenNumber, Token&& t) {
-  tokens_.insert(tokenNumber - tokensParsed_, std::move(t));
+void Scanner::insert(std::size_t tokenNumber, TokenType type, Mark mark) {
+  Token& t = tokens_.emplace(tokenNumber - tokensParsed_);
+  t.type = type;
+  t.start = t.end = mark;
+  t.style = ScalarStyle::Plain;
 }
 
 // Fetches until the queue holds the lookahead and its head can no longer
@@ -454,10 +491,7 @@ bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenTy
     return fail("exceeded max depth of " + std::to_string(kMaxDepth), simpleKeys_.back().mark);
   }
   if (number) {
-    Token t;
-    t.type = type;
-    t.start = t.end = mark;
-    insert(*number, std::move(t));
+    insert(*number, type, mark);
   } else {
     Token& t = emit(type, mark);
     t.end = mark;
@@ -588,10 +622,7 @@ bool Scanner::fetchValue() {
   SimpleKey& key = simpleKeys_.back();
   if (key.possible) {
     // The held-back token was a key after all.
-    Token k;
-    k.type = TokenType::Key;
-    k.start = k.end = key.mark;
-    insert(key.tokenNumber, std::move(k));
+    insert(key.tokenNumber, TokenType::Key, key.mark);
     YAML_TRY(rollIndent(static_cast<long>(key.mark.column), key.tokenNumber,
                         TokenType::BlockMappingStart, key.mark));
     key.possible = false;

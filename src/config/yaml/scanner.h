@@ -31,6 +31,7 @@ class Scanner {
   static constexpr std::size_t kLookahead = 3;
   // Nesting, and queued tokens, that a typical document does not exceed.
   static constexpr std::size_t kTypicalDepth = 16;
+  static_assert((kTypicalDepth & (kTypicalDepth - 1)) == 0, "the token ring's size");
 
   explicit Scanner(std::string_view input);
 
@@ -46,30 +47,31 @@ class Scanner {
   void skip();
 
  private:
-  // The tokens fetched and not yet skipped, in one vector: skipped tokens
-  // stay in front until there are enough of them to remove in one go, so
-  // the queue allocates only while it grows.
+  // The tokens fetched and not yet skipped, in a ring of slots that only
+  // grows: a skipped token's slot is reused as it is, strings and all, so
+  // queueing a token neither allocates nor moves the others.
   class TokenQueue {
    public:
-    void reserve(std::size_t n) { items_.reserve(n); }
-    bool empty() const { return head_ == items_.size(); }
-    std::size_t size() const { return items_.size() - head_; }
-    Token& front() { return items_[head_]; }
-    void pushBack(Token&& t) { items_.push_back(std::move(t)); }
-    Token& emplaceBack() { return items_.emplace_back(); }
-    void insert(std::size_t pos, Token&& t) {
-      items_.insert(items_.begin() + static_cast<long>(head_ + pos), std::move(t));
-    }
+    // `capacity` is a power of two, and stays one as the ring grows.
+    explicit TokenQueue(std::size_t capacity) : slots_(capacity) {}
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    Token& front() { return slots_[head_]; }
+    // A cleared token at the end of the queue.
+    Token& emplaceBack();
+    // A cleared token at position `pos` of the queue, in front of the
+    // tokens from there on.
+    Token& emplace(std::size_t pos);
     void popFront() {
-      if (++head_ < kCompactAt) return;
-      items_.erase(items_.begin(), items_.begin() + static_cast<long>(head_));
-      head_ = 0;
+      head_ = (head_ + 1) & (slots_.size() - 1);
+      --size_;
     }
 
    private:
-    static constexpr std::size_t kCompactAt = 8;
-    std::vector<Token> items_;
+    Token& at(std::size_t pos) { return slots_[(head_ + pos) & (slots_.size() - 1)]; }
+    std::vector<Token> slots_;
     std::size_t head_ = 0;
+    std::size_t size_ = 0;
   };
 
   struct SimpleKey {
@@ -96,8 +98,8 @@ class Scanner {
   // The number of characters from the current position on that stay in the
   // line's run of plain-scalar text: up to a blank, a line break, the end,
   // a ':' before a blank (or before a flow indicator inside a flow), or a
-  // flow indicator inside a flow. `n` is that number.
-  bool measurePlainRun(std::size_t& n);
+  // flow indicator inside a flow. `length` is that number.
+  bool measurePlainRun(std::size_t& length);
   void readLine(std::string& out);
   bool atDocumentIndicator() const;
   bool inLineIndentation() const;
@@ -121,7 +123,8 @@ class Scanner {
   void append(Token&& t);
   // Queues a token of `type` from `start` to the current position.
   Token& emit(TokenType type, Mark start, ScalarStyle style = ScalarStyle::Plain);
-  void insert(std::size_t tokenNumber, Token&& t);
+  // Queues a token without text at `mark`, as token number `tokenNumber`.
+  void insert(std::size_t tokenNumber, TokenType type, Mark mark);
 
   // Simple keys, indentation, flow level.
   bool staleSimpleKeys();

@@ -191,6 +191,24 @@ TEST(YamlScanner, ImplicitKeyLimits) {
   EXPECT_EQ(firstError("a: 1\n\"b\n  c\": d\n"), "yaml: line 2: could not find expected ':'");
 }
 
+TEST(YamlScanner, LongFlowKeysKeepTheirTokensInOrder) {
+  // Every token of a flow collection that turns out to be a key waits in
+  // the queue until its ':' is found; 20 and 100 entries outgrow the
+  // queue's first room. The key token goes in front of all of them.
+  for (int entries : {3, 20, 100}) {
+    std::string input = "a: 1\n[";
+    std::string expected = "+DOC\n+MAP\n=VAL :a\n=VAL :1\n+SEQ []\n";
+    for (int i = 0; i < entries; ++i) {
+      input += (i ? ", e" : "e") + std::to_string(i);
+      expected += "=VAL :e" + std::to_string(i) + "\n";
+    }
+    input += "]: v\n";
+    expected += "-SEQ\n=VAL :v\n-MAP\n-DOC\n";
+    SCOPED_TRACE(entries);
+    EXPECT_EQ(dumpEvents(input), "+STR\n" + expected + "-STR\n");
+  }
+}
+
 std::string flowNesting(std::size_t depth) {
   return std::string(depth, '[') + std::string(depth, ']') + "\n";
 }
