@@ -225,31 +225,33 @@ bool Scanner::decodeMore(std::size_t n) {
 
 // ---- token queue -----------------------------------------------------------
 
-Token& Scanner::TokenQueue::emplaceBack() {
-  if (size_ == slots_.size()) {
-    // Full: the tokens move, in order, to the front of twice the room.
-    std::vector<Token> grown(2 * slots_.size());
-    for (std::size_t k = 0; k < size_; ++k) grown[k] = std::move(at(k));
-    slots_ = std::move(grown);
+Scanner::TokenQueue::TokenQueue(std::size_t capacity) : pool_(capacity), ring_(capacity) {
+  for (std::size_t k = 0; k < capacity; ++k) ring_[k] = k;
+}
+
+Token& Scanner::TokenQueue::emplace(std::size_t pos) {
+  if (size_ == ring_.size()) {
+    // Full: twice the room. The live numbers go to the front of the new
+    // ring in order, the new slots' numbers after them.
+    const std::size_t had = ring_.size();
+    pool_.resize(2 * had);
+    std::vector<std::size_t> grown(2 * had);
+    for (std::size_t k = 0; k < had; ++k) grown[k] = slot(k);
+    for (std::size_t k = had; k < 2 * had; ++k) grown[k] = k;
+    ring_ = std::move(grown);
     head_ = 0;
   }
-  Token& t = at(size_++);
+  // The first free number comes round to `pos`.
+  const std::size_t free = slot(size_);
+  for (std::size_t k = size_; k > pos; --k) slot(k) = slot(k - 1);
+  slot(pos) = free;
+  ++size_;
+  Token& t = pool_[free];
   t.value.clear();
   t.suffix.clear();
   t.major = t.minor = 0;
   t.contentFollows = false;
   return t;
-}
-
-Token& Scanner::TokenQueue::emplace(std::size_t pos) {
-  Token& added = emplaceBack();
-  if (pos + 1 == size_) return added;
-  // The tokens from `pos` on move one place back; the cleared slot comes
-  // round to `pos`.
-  Token spare = std::move(added);
-  for (std::size_t k = size_ - 1; k > pos; --k) at(k) = std::move(at(k - 1));
-  at(pos) = std::move(spare);
-  return at(pos);
 }
 
 Token* Scanner::settleHead() {

@@ -47,29 +47,32 @@ class Scanner {
   void skip();
 
  private:
-  // The tokens fetched and not yet skipped, in a ring of slots that only
-  // grows: a skipped token's slot is reused as it is, strings and all, so
-  // queueing a token neither allocates nor moves the others.
+  // The tokens fetched and not yet skipped. They live in a pool that only
+  // grows; a ring of pool numbers gives their order, and the numbers
+  // outside the live part of the ring are the free slots. A skipped
+  // token's slot is reused as it is, strings and all, and putting a token
+  // in front of others moves numbers, not tokens.
   class TokenQueue {
    public:
-    // `capacity` is a power of two, and stays one as the ring grows.
-    explicit TokenQueue(std::size_t capacity) : slots_(capacity) {}
+    // `capacity` is a power of two, and stays one as the queue grows.
+    explicit TokenQueue(std::size_t capacity);
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
-    Token& front() { return slots_[head_]; }
+    Token& front() { return pool_[ring_[head_]]; }
     // A cleared token at the end of the queue.
-    Token& emplaceBack();
+    Token& emplaceBack() { return emplace(size_); }
     // A cleared token at position `pos` of the queue, in front of the
     // tokens from there on.
     Token& emplace(std::size_t pos);
     void popFront() {
-      head_ = (head_ + 1) & (slots_.size() - 1);
+      head_ = (head_ + 1) & (ring_.size() - 1);
       --size_;
     }
 
    private:
-    Token& at(std::size_t pos) { return slots_[(head_ + pos) & (slots_.size() - 1)]; }
-    std::vector<Token> slots_;
+    std::size_t& slot(std::size_t pos) { return ring_[(head_ + pos) & (ring_.size() - 1)]; }
+    std::vector<Token> pool_;
+    std::vector<std::size_t> ring_;
     std::size_t head_ = 0;
     std::size_t size_ = 0;
   };
