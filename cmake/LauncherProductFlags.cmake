@@ -12,11 +12,25 @@
 #   LAUNCHER_OPTIMIZE          in Release builds, after the build type's own
 #                              level: -Os unless set otherwise (the launcher
 #                              ships inside every installation)
+#   -fno-declone-ctor-dtor     (GCC, Release) -Os otherwise builds each
+#                              constructor and destructor of an inline class
+#                              (std::string, Error) as one local function per
+#                              object file, which the linker cannot fold: 22
+#                              copies of std::string's copy constructor
+#   -fno-ipa-sra               (GCC, Release) likewise: the copies of inline
+#                              library functions whose parameters it rewrites
+#                              are local to each object file
 
 set(LAUNCHER_OPTIMIZE "-Os" CACHE STRING
     "Optimisation flag of the launcher's own code in Release builds")
 
+set(LAUNCHER_SIZE_FLAGS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(LAUNCHER_SIZE_FLAGS -fno-declone-ctor-dtor -fno-ipa-sra)
+endif()
+
 function(launcher_product_flags target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
-                         $<$<CONFIG:Release>:${LAUNCHER_OPTIMIZE}>)
+                         $<$<CONFIG:Release>:${LAUNCHER_OPTIMIZE}>
+                         $<$<CONFIG:Release>:${LAUNCHER_SIZE_FLAGS}>)
 endfunction()
