@@ -70,7 +70,9 @@ class Scanner {
     }
 
    private:
-    std::size_t& slot(std::size_t pos) { return ring_[(head_ + pos) & (ring_.size() - 1)]; }
+    [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {
+      return ring_[(head_ + pos) & (ring_.size() - 1)];
+    }
     std::vector<Token> pool_;
     std::vector<std::size_t> ring_;
     std::size_t head_ = 0;
