@@ -5,12 +5,14 @@
 namespace launcher::yaml {
 
 inline bool isEnd(char32_t c) { return c == 0; }
-inline bool isBlank(char32_t c) { return c == ' ' || c == '\t'; }
-inline bool isBreak(char32_t c) {
+[[gnu::always_inline]] inline bool isBlank(char32_t c) { return c == ' ' || c == '\t'; }
+[[gnu::always_inline]] inline bool isBreak(char32_t c) {
   return c == '\r' || c == '\n' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
-inline bool isBreakOrEnd(char32_t c) { return isBreak(c) || isEnd(c); }
-inline bool isBlankOrEnd(char32_t c) { return isBlank(c) || isBreakOrEnd(c); }
+[[gnu::always_inline]] inline bool isBreakOrEnd(char32_t c) { return isBreak(c) || isEnd(c); }
+[[gnu::always_inline]] inline bool isBlankOrEnd(char32_t c) {
+  return isBlank(c) || isBreakOrEnd(c);
+}
 inline bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 inline bool isAlpha(char32_t c) {
   return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
