@@ -1045,8 +1045,10 @@ bool Scanner::scanBlockScalar(bool literal) {
 
 bool Scanner::scanFlowScalar(bool single) {
   Mark start = mark_;
+  Token& token = emit(TokenType::Scalar, start,
+                      single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted);
+  std::string& text = token.value;
   advance();
-  std::string text;
   Gap gap;
   for (;;) {
     YAML_TRY(cache(4));
@@ -1167,8 +1169,7 @@ bool Scanner::scanFlowScalar(bool single) {
     gap.flush(text);
   }
   advance();
-  emit(TokenType::Scalar, start, single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted)
-      .value = std::move(text);
+  token.end = mark_;
   return true;
 }
 
@@ -1176,7 +1177,10 @@ bool Scanner::scanPlainScalar() {
   Mark start = mark_;
   Mark end = mark_;
   long indent = indent_ + 1;
-  std::string text;
+  // The text goes straight into the token: nothing else is queued while
+  // the scalar is read.
+  Token& token = emit(TokenType::Scalar, start);
+  std::string& text = token.value;
   Gap gap;
   for (;;) {
     YAML_TRY(cache(4));
@@ -1193,9 +1197,7 @@ bool Scanner::scanPlainScalar() {
     YAML_TRY(scanGap(gap, indent, start));
     if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
   }
-  Token& t = emit(TokenType::Scalar, start);
-  t.end = end;
-  t.value = std::move(text);
+  token.end = end;
   // A scalar that ended at a line break leaves the next line free for a key.
   if (gap.leadingBlanks) simpleKeyAllowed_ = true;
   return true;
