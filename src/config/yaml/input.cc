@@ -60,6 +60,8 @@ InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
     next_ = 2;
   }
   filled_ = next_;
+  bomLength_ = next_;
+  asciiSoFar_ = encoding_ == Encoding::Utf8;
   // Room for every character of a small input at once; a large one is
   // released behind the reading as it goes.
   std::size_t units = encoding_ == Encoding::Utf8 ? bytes_.size() : bytes_.size() / 2;
@@ -139,6 +141,10 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
       problem = "control characters are not allowed";
       break;
     }
+    if (asciiSoFar_) {
+      asciiEnd_ = base_ + out;
+      asciiSoFar_ = false;
+    }
     const Utf8Decoded d = decodeUtf8(block, i);
     if (d.problem == Utf8Problem::Incomplete && !last) break;  // ends in the next block
     if (d.problem != Utf8Problem::None) {
@@ -154,6 +160,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
   }
   size_ = out;
   next_ = i;
+  if (asciiSoFar_) asciiEnd_ = base_ + out;
   return problem ? fail(problem) : true;
 }
 

@@ -46,6 +46,13 @@ class InputDecoder {
   std::size_t decodedEnd() const { return base_ + size_; }
   const char32_t* data(std::size_t index) const { return chars_.get() + (index - base_); }
 
+  // The input bytes of the characters from `index` to `index + n` when
+  // every character up to there is a single ASCII byte of UTF-8 input (as
+  // in most configuration files), else null. Needs the characters decoded.
+  const char* asciiBytes(std::size_t index, std::size_t n) const {
+    return index + n <= asciiEnd_ ? bytes_.data() + bomLength_ + index : nullptr;
+  }
+
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
   bool pastEnd(std::size_t index) const { return index >= base_ + size_ && exhausted(); }
@@ -74,9 +81,13 @@ class InputDecoder {
   bool fail(const char* problem);
 
   std::string_view bytes_;
-  std::size_t filled_ = 0;  // end of the raw bytes put into blocks so far
-  std::size_t next_ = 0;    // first raw byte not decoded yet
-  std::size_t base_ = 0;    // index of the character in chars_[0]
+  std::size_t bomLength_ = 0;
+  // The characters before this index are ASCII, each one byte of UTF-8.
+  std::size_t asciiEnd_ = 0;
+  bool asciiSoFar_ = false;  // no other character decoded yet
+  std::size_t filled_ = 0;   // end of the raw bytes put into blocks so far
+  std::size_t next_ = 0;     // first raw byte not decoded yet
+  std::size_t base_ = 0;     // index of the character in chars_[0]
   // The characters decoded and not released: size_ of them, in room for
   // capacity_. Plain storage, so that making room does not clear it.
   std::unique_ptr<char32_t[]> chars_;

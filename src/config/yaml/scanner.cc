@@ -46,6 +46,12 @@ void Scanner::readChar(std::string& out) {
 }
 
 void Scanner::readChars(std::size_t n, std::string& out) {
+  if (const char* bytes = input_.asciiBytes(mark_.index, n)) {
+    out.append(bytes, n);
+    mark_.index += n;
+    mark_.column += n;
+    return;
+  }
   const char32_t* p = input_.data(mark_.index);
   const std::size_t at = out.size();
   out.resize(at + n);

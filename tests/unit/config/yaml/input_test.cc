@@ -116,6 +116,40 @@ TEST(YamlInput, EveryAsciiByteIsJudgedAtEveryPlaceInALongRun) {
   }
 }
 
+TEST(YamlInput, TextBeforeAndAfterTheFirstNonAsciiCharacterReadsTheSame) {
+  // Texts of pure ASCII input are taken from the bytes; from the first
+  // other character on, from the decoded characters. With and without a
+  // byte-order mark, a first one early, on a block boundary and late.
+  const std::string filler = "# " + std::string(600, '-') + "\n";
+  const struct {
+    std::string input;
+    std::string events;
+  } cases[] = {
+      {"a: plain text\nb: 'quoted'\n",
+       "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL :plain text\n=VAL :b\n=VAL 'quoted\n-MAP\n-DOC\n-STR\n"},
+      {"\xEF\xBB\xBF"
+       "a: plain text\nb: 'quoted'\n",
+       "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL :plain text\n=VAL :b\n=VAL 'quoted\n-MAP\n-DOC\n-STR\n"},
+      {"a: abc\xC3\xA9"
+       "def\nb: xyz\n",
+       "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL :abc\xC3\xA9"
+       "def\n=VAL :b\n=VAL :xyz\n-MAP\n-DOC\n-STR\n"},
+      {"\xEF\xBB\xBF"
+       "a: x\nb: \xC3\xA9t\xC3\xA9\nc: 'q'\n",
+       "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL :x\n=VAL :b\n=VAL :\xC3\xA9t\xC3\xA9\n=VAL :c\n=VAL "
+       "'q\n-MAP\n-DOC\n-STR\n"},
+      {"a: before\n" + filler + "b: caf\xC3\xA9\nc: after\n",
+       "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL :before\n=VAL :b\n=VAL :caf\xC3\xA9\n=VAL :c\n=VAL "
+       ":after\n-MAP\n-DOC\n-STR\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dumpEvents(c.input), c.events) << c.input;
+  // The first non-ASCII character on the first block boundary.
+  std::string boundary = "a: '" + std::string(507, 'x') + "\xC3\xA9'\nb: after\n";
+  ASSERT_EQ(boundary.find('\xC3'), 511u);
+  EXPECT_EQ(dumpEvents(boundary), "+STR\n+DOC\n+MAP\n=VAL :a\n=VAL '" + std::string(507, 'x') +
+                                      "\xC3\xA9\n=VAL :b\n=VAL :after\n-MAP\n-DOC\n-STR\n");
+}
+
 TEST(YamlInput, SequencesSplitAcrossBlocksDecode) {
   // Byte 511 starts a two-byte character, a UTF-16 surrogate pair straddles
   // the same boundary.
