@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -89,6 +88,14 @@ double allowedAliasShare(std::uint64_t reads) {
   if (reads <= kLow) return 0.99;
   if (reads >= kHigh) return 0.10;
   return 0.99 - 0.89 * ((double(reads) - kLow) / (kHigh - kLow));
+}
+
+// "line <n>: ", the start of every value error. Lines count as 64-bit
+// numbers, as elsewhere in the reader, so that one conversion serves all.
+std::string linePrefix(std::uint32_t line) {
+  std::string text = "line ";
+  text.append(std::to_string(std::uint64_t{line})).append(": ");
+  return text;
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
@@ -205,8 +212,8 @@ class RecordFiller {
       return;
     }
     std::string_view tag = yaml::nodeTag(t_, n);
-    std::string line = "line " + std::to_string(n.line) + ": cannot unmarshal ";
-    line += tag;
+    std::string line = linePrefix(n.line);
+    line.append("cannot unmarshal ").append(tag);
     if (tag != yaml::kSeqTag && tag != yaml::kMapTag) {
       line += " `";
       if (n.value.size() > 10) {
@@ -227,26 +234,34 @@ class RecordFiller {
   // reached many times through aliases is compared only once.
   bool duplicateKeys(std::uint32_t idx) {
     if (!hasDuplicateKeys(idx)) return false;
-    auto cached = duplicates_.find(idx);
-    if (cached != duplicates_.end()) {
-      for (const std::string& line : cached->second.lines) addError(line);
-      unlisted_ += cached->second.total - cached->second.lines.size();
-      return cached->second.total > 0;
+    if (duplicateSlot_.empty()) duplicateSlot_.assign(t_.nodes.size(), kNone);
+    std::uint32_t& slot = duplicateSlot_[idx];
+    if (slot != kNone) {
+      const Duplicates& cached = duplicates_[slot];
+      for (const std::string& line : cached.lines) addError(line);
+      unlisted_ += cached.total - cached.lines.size();
+      return cached.total > 0;
     }
-    Duplicates& d = duplicates_[idx];
+    slot = static_cast<std::uint32_t>(duplicates_.size());
+    Duplicates& d = duplicates_.emplace_back();
     const Node& m = t_.at(idx);
     auto kids = t_.childrenOf(m);
     std::uint32_t keys = m.count / 2;
     auto key = [&](std::uint32_t i) -> const Node& { return t_.at(kids[2 * i]); };
     // Keys sorted by kind and text, file order kept among equal keys: equal
-    // keys form runs.
+    // keys form runs. The position breaks ties, so any sort gives this order;
+    // the heap sort is the smallest in code.
     std::vector<std::uint32_t> sorted(keys);
     std::iota(sorted.begin(), sorted.end(), 0u);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
       const Node& x = key(a);
       const Node& y = key(b);
-      return x.kind != y.kind ? x.kind < y.kind : x.value < y.value;
-    });
+      if (x.kind != y.kind) return x.kind < y.kind;
+      int order = x.value.compare(y.value);
+      return order != 0 ? order < 0 : a < b;
+    };
+    std::make_heap(sorted.begin(), sorted.end(), before);
+    std::sort_heap(sorted.begin(), sorted.end(), before);
     std::vector<std::uint32_t> pos(keys);  // where each key stands in `sorted`
     std::vector<std::uint32_t> runEnd(keys);
     for (std::uint32_t s = 0; s < keys;) {
@@ -267,9 +282,9 @@ class RecordFiller {
       const Node& earlier = key(i);
       for (std::uint32_t k = pos[i] + 1; k < runEnd[i] && listable(d.lines.size(), bytes); ++k) {
         const Node& later = key(sorted[k]);
-        d.lines.push_back("line " + std::to_string(later.line) + ": mapping key " +
-                          quote(later.value) + " already defined at line " +
-                          std::to_string(earlier.line));
+        std::string& line = d.lines.emplace_back(linePrefix(later.line));
+        line.append("mapping key ").append(quote(later.value)).append(" already defined at line ");
+        line.append(std::to_string(std::uint64_t{earlier.line}));
         bytes += d.lines.back().size();
       }
     }
@@ -502,8 +517,11 @@ class RecordFiller {
     if (it == std::end(fields)) return true;
     std::uint32_t bit = 1u << (it - std::begin(fields));
     if (frame.done & bit) {
-      std::string line = "line " + std::to_string(keyLine) + ": field ";
-      line.append(name).append(" already set in type ").append(RecordInfo<R>::kName);
+      std::string line = linePrefix(keyLine);
+      line.append("field ")
+          .append(name)
+          .append(" already set in type ")
+          .append(RecordInfo<R>::kName);
       addError(std::move(line));
       return true;
     }
@@ -530,7 +548,10 @@ class RecordFiller {
   AppConf& conf_;
   std::vector<char> active_;  // aliases being followed
   std::vector<Frame> stack_;
-  std::unordered_map<std::uint32_t, Duplicates> duplicates_;
+  // Mappings with repeated keys: for each node, its entry in duplicates_,
+  // or kNone (made at the first such mapping).
+  std::vector<std::uint32_t> duplicateSlot_;
+  std::vector<Duplicates> duplicates_;
   std::vector<std::string> errors_;
   std::size_t errorBytes_ = 0;
   std::uint64_t unlisted_ = 0;

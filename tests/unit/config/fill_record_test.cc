@@ -184,6 +184,14 @@ TEST(ConfigFillRecord, RepeatedKeys) {
        std::string(kUnmarshal) + "line 3: field rollUpdate already set in type UpdateSection"},
       {"repeat inside a mapping given to a text", "baseDir: {a: 1, a: 2}\n",
        std::string(kUnmarshal) + "line 1: mapping key \"a\" already defined at line 1"},
+      // A mapping reached again through an alias gives its lines again.
+      {"repeats listed at every reach", "baseDir: &m {a: 1, a: 2}\nupdate: *m\n",
+       std::string(kUnmarshal) + "line 1: mapping key \"a\" already defined at line 1\n  "
+                                 "line 1: mapping key \"a\" already defined at line 1"},
+      {"large mapping without repeats read at every reach",
+       "tavoApplication: &t {javaExecutable: j, a: 1, b: 2, c: 3, d: 4, e: 5, f: 6, g: 7, h: 8}\n"
+       "baseDir: *t\nupdate: *t\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!map into string"},
   });
 }
 
