@@ -1,6 +1,6 @@
 // Prints what loading the configuration costs, as ratios measured in this
 // run: loading a typical file (readConf) against reading its bytes the same
-// way (readWholeFile), the median of many runs each; the allocations of one
+// way (readWholeFile), the median of many runs each, the steps taking turns; the allocations of one
 // load; and the peak of heap memory while loading a generated file of about
 // 50 MB, per byte of the file.
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -96,18 +97,27 @@ extra:
     - https://mirror2.example.com
 )";
 
-template <class F>
-double medianMicros(int runs, F&& f) {
-  std::vector<double> t;
-  t.reserve(runs);
-  for (int i = 0; i < runs; ++i) {
-    auto a = std::chrono::steady_clock::now();
-    f();
-    auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+// Runs each step once per round, the steps one after another, so that
+// whatever else the machine does falls on all of them alike; gives each
+// step's median time in microseconds.
+std::vector<double> interleavedMedians(int rounds,
+                                       const std::vector<std::function<void()>>& steps) {
+  std::vector<std::vector<double>> times(steps.size());
+  for (auto& t : times) t.reserve(rounds);
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      auto a = std::chrono::steady_clock::now();
+      steps[s]();
+      auto b = std::chrono::steady_clock::now();
+      times[s].push_back(std::chrono::duration<double, std::micro>(b - a).count());
+    }
   }
-  std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
-  return t[runs / 2];
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::nth_element(t.begin(), t.begin() + rounds / 2, t.end());
+    medians.push_back(t[rounds / 2]);
+  }
+  return medians;
 }
 
 // A file in the temporary folder, removed again at the end of the run.
@@ -155,31 +165,36 @@ int main() {
   }
   const int runs = 5001;
   std::size_t sink = 0;
-  double read = medianMicros(runs, [&] {
-    auto bytes = launcher::readWholeFile(file.path());
-    sink += bytes ? bytes->size() : 0;
-  });
-  double events = medianMicros(runs, [&] {
-    launcher::yaml::Parser p(text);
-    for (;;) {
-      auto e = p.next();
-      if (!e || e->type == launcher::yaml::EventType::StreamEnd) break;
-      ++sink;
-    }
-  });
-  double compose = medianMicros(runs, [&] {
-    launcher::yaml::Parser p(text);
-    auto t = launcher::yaml::composeFirstDocument([&p] { return p.next(); });
-    sink += t ? t->nodes.size() : 0;
-  });
-  double parse = medianMicros(runs, [&] {
-    auto r = launcher::parseConf("bench.yaml", text);
-    sink += r ? r->TavoApplication.JvmOpts.size() : 0;
-  });
-  double load = medianMicros(runs, [&] {
-    auto r = launcher::readConf(file.path());
-    sink += r ? r->TavoApplication.JvmOpts.size() : 0;
-  });
+  const std::vector<std::function<void()>> steps = {
+      [&] {
+        auto bytes = launcher::readWholeFile(file.path());
+        sink += bytes ? bytes->size() : 0;
+      },
+      [&] {
+        launcher::yaml::Parser p(text);
+        for (;;) {
+          auto e = p.next();
+          if (!e || e->type == launcher::yaml::EventType::StreamEnd) break;
+          ++sink;
+        }
+      },
+      [&] {
+        launcher::yaml::Parser p(text);
+        auto t = launcher::yaml::composeFirstDocument([&p] { return p.next(); });
+        sink += t ? t->nodes.size() : 0;
+      },
+      [&] {
+        auto r = launcher::parseConf("bench.yaml", text);
+        sink += r ? r->TavoApplication.JvmOpts.size() : 0;
+      },
+      [&] {
+        auto r = launcher::readConf(file.path());
+        sink += r ? r->TavoApplication.JvmOpts.size() : 0;
+      },
+  };
+  const std::vector<double> medians = interleavedMedians(runs, steps);
+  const double read = medians[0], events = medians[1], compose = medians[2], parse = medians[3],
+               load = medians[4];
 
   std::size_t before = gAllocations;
   sink += launcher::readWholeFile(file.path())->size();
@@ -188,8 +203,8 @@ int main() {
   sink += launcher::readConf(file.path())->TavoApplication.JvmOpts.size();
   const std::size_t loadAllocations = gAllocations - before;
 
-  std::printf("typical configuration: %zu bytes, %d lines, median of %d runs\n", text.size(),
-              int(std::count(text.begin(), text.end(), '\n')), runs);
+  std::printf("typical configuration: %zu bytes, %d lines, median of %d interleaved runs\n",
+              text.size(), int(std::count(text.begin(), text.end(), '\n')), runs);
   std::printf("  read the bytes (readWholeFile): %8.2f us\n", read);
   std::printf("  parser events, from memory:     %8.2f us  %5.2fx the read\n", events,
               ratio(events, read));
