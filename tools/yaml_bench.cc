@@ -40,15 +40,15 @@ int main() {
   bool ok = true;
   double parse = seconds([&] {
     launcher::yaml::Parser parser(input);
+    launcher::yaml::Event e;
     for (;;) {
-      auto e = parser.next();
-      if (!e) {
+      if (!parser.next(e)) {
         ok = false;
-        std::printf("error: %s\n", e.error().text.c_str());
+        std::printf("error: %s\n", parser.error().text.c_str());
         break;
       }
       ++events;
-      if (e->type == launcher::yaml::EventType::StreamEnd) break;
+      if (e.type == launcher::yaml::EventType::StreamEnd) break;
     }
   });
   std::printf("input: %.2f MB, %zu lines, %zu events%s\n", mb, lines, events,

@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
   }
   std::string input((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   launcher::yaml::Parser parser(input);
+  launcher::yaml::Event event;  // filled again for each event
   std::string out;
   for (;;) {
-    auto event = parser.next();
-    if (!event) {
-      std::cout << out << event.error().text << "\n";
+    if (!parser.next(event)) {
+      std::cout << out << parser.error().text << "\n";
       return 1;
     }
-    out += launcher::yaml::formatEvent(*event) + "\n";
-    if (event->type == launcher::yaml::EventType::StreamEnd) break;
+    out += launcher::yaml::formatEvent(event) + "\n";
+    if (event.type == launcher::yaml::EventType::StreamEnd) break;
   }
   std::cout << out;
   return 0;

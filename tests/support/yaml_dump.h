@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/yaml/event_format.h"
 #include "config/yaml/parser.h"
@@ -43,6 +44,40 @@ inline std::string firstDocumentError(std::string_view input) {
     auto event = parser.next();
     if (!event) return event.error().text;
     if (event->type == EventType::DocumentEnd || event->type == EventType::StreamEnd) return "";
+  }
+}
+
+// How a test pulls events: each returned as a value by `next()`, or all
+// filled into one event object by `next(Event&)`.
+enum class Pull { Returned, Filled };
+
+// Every field of an event, marks included.
+inline std::string describeEvent(const Event& e) {
+  auto mark = [](const Mark& m) {
+    return std::to_string(m.index) + "/" + std::to_string(m.line) + ":" + std::to_string(m.column);
+  };
+  return formatEvent(e) + " (" + mark(e.start) + "-" + mark(e.end) + ") anchor=" + e.anchor +
+         " tag=" + e.tag + " value=" + e.value +
+         " style=" + std::to_string(static_cast<int>(e.style)) + (e.implicit ? " implicit" : "") +
+         (e.flow ? " flow" : "");
+}
+
+// Every event of the input with every field, one a line, pulled as `pull`
+// says; on an error, the lines before it and then the error text.
+inline std::string describeEvents(std::string_view input, Pull pull) {
+  Parser parser(input);
+  Event filled;
+  std::string out;
+  for (;;) {
+    if (pull == Pull::Filled) {
+      if (!parser.next(filled)) return out + parser.error().text;
+    } else {
+      auto event = parser.next();
+      if (!event) return out + event.error().text;
+      filled = std::move(*event);
+    }
+    out += describeEvent(filled) + "\n";
+    if (filled.type == EventType::StreamEnd) return out;
   }
 }
 

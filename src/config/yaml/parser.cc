@@ -1,10 +1,14 @@
 // The parser: an explicit state machine over the token stream. Nesting is
 // kept on explicit stacks (states and collection start marks), never on the
 // call stack, so deep documents cost heap memory only.
+//
+// Each state fills the caller's event in place and returns true, or returns
+// false on a problem: its own problems are stored in `error` there and then,
+// a null token from the scanner leaves `error` to be taken from the scanner
+// once, in `next`. So no event is moved and no error is copied on the way.
 #include "config/yaml/parser.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +56,37 @@ enum class NodeContext {
   Flow,                       // flow collections only
 };
 
+// A set of token types, one bit each.
+using TokenSet = std::uint32_t;
+static_assert(static_cast<unsigned>(TokenType::Scalar) < 32, "a token type's bit");
+
+template <class... Types>
+constexpr TokenSet tokenSet(Types... types) {
+  return ((TokenSet{1} << static_cast<unsigned>(types)) | ...);
+}
+constexpr bool contains(TokenSet set, TokenType type) {
+  return (set >> static_cast<unsigned>(type)) & 1;
+}
+
+// The tokens at which a node is empty, by the place where it would stand.
+constexpr TokenSet kEndsBlockEntry = tokenSet(TokenType::BlockEntry, TokenType::BlockEnd);
+constexpr TokenSet kEndsIndentlessEntry =
+    tokenSet(TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd);
+constexpr TokenSet kEndsBlockKeyOrValue =
+    tokenSet(TokenType::Key, TokenType::Value, TokenType::BlockEnd);
+constexpr TokenSet kEndsFlowKey =
+    tokenSet(TokenType::Value, TokenType::FlowEntry, TokenType::FlowMappingEnd);
+constexpr TokenSet kEndsFlowValue = tokenSet(TokenType::FlowEntry, TokenType::FlowMappingEnd);
+constexpr TokenSet kEndsPairKey =
+    tokenSet(TokenType::Value, TokenType::FlowEntry, TokenType::FlowSequenceEnd);
+constexpr TokenSet kEndsPairValue = tokenSet(TokenType::FlowEntry, TokenType::FlowSequenceEnd);
+// The tokens that begin a document of their own rather than a bare one.
+constexpr TokenSet kExplicitDocument =
+    tokenSet(TokenType::VersionDirective, TokenType::TagDirective, TokenType::DocumentStart,
+             TokenType::StreamEnd);
+// The tokens at which an explicit document's content is empty.
+constexpr TokenSet kEndsDocumentContent = kExplicitDocument | tokenSet(TokenType::DocumentEnd);
+
 // The anchor and tag that may stand before a node's content, in either order.
 struct Properties {
   Mark start;  // of the node: its first property, else its content
@@ -63,6 +98,20 @@ struct Properties {
   std::string suffix;
   std::string tag;  // the full tag, once resolved
 };
+
+// Makes `out` an event of `type` and nothing else: every field is set, so
+// one event object can be filled again and again.
+void reset(Event& out, EventType type, Mark start, Mark end) {
+  out.type = type;
+  out.start = start;
+  out.end = end;
+  out.anchor.clear();
+  out.tag.clear();
+  out.value.clear();
+  out.style = ScalarStyle::Plain;
+  out.implicit = false;
+  out.flow = false;
+}
 
 }  // namespace
 
@@ -76,68 +125,53 @@ struct Parser::Impl {
     marks.reserve(Scanner::kTypicalDepth);
   }
 
-  Result<Event> next();
-  Result<Event> dispatch();
+  bool next(Event& out);
+  bool dispatch(Event& out);
 
-  Result<Event> streamStart();
-  Result<Event> documentStart(bool implicit);
-  Result<Event> documentContent();
-  Result<Event> documentEnd();
-  Result<Event> node(NodeContext context);
-  Result<Event> blockSequenceEntry(bool first);
-  Result<Event> indentlessSequenceEntry();
-  Result<Event> blockMappingKey(bool first);
-  Result<Event> blockMappingValue();
-  Result<Event> flowSequenceEntry(bool first);
-  Result<Event> flowSequenceEntryMappingKey();
-  Result<Event> flowSequenceEntryMappingValue();
-  Result<Event> flowSequenceEntryMappingEnd();
-  Result<Event> flowMappingKey(bool first);
-  Result<Event> flowMappingValue(bool empty);
+  bool streamStart(Event& out);
+  bool documentStart(Event& out, bool implicit);
+  bool documentContent(Event& out);
+  bool documentEnd(Event& out);
+  bool node(Event& out, NodeContext context, Token* token);
+  bool nodeWithProperties(Event& out, NodeContext context);
+  bool content(Event& out, NodeContext context, Token* token, Mark start, bool tagged);
+  bool blockSequenceEntry(Event& out, bool first);
+  bool indentlessSequenceEntry(Event& out);
+  bool blockMappingKey(Event& out, bool first);
+  bool blockMappingValue(Event& out);
+  bool flowSequenceEntry(Event& out, bool first);
+  bool flowSequenceEntryMappingKey(Event& out);
+  bool flowSequenceEntryMappingValue(Event& out);
+  bool flowSequenceEntryMappingEnd(Event& out);
+  bool flowMappingKey(Event& out, bool first);
+  bool flowMappingValue(Event& out, bool empty);
 
-  // Steps shared by the states.
-  Status processDirectives();
-  Result<Token*> skipAndPeek() {
+  // Steps shared by the states. A step that gives a token gives null on a
+  // problem.
+  bool processDirectives();
+  Token* skipAndPeek() {
     scanner.skip();
-    return peekToken();
+    return scanner.peek();
   }
-  Result<Token*> peekToken() {
-    if (Token* t = scanner.peek()) return t;
-    return scanner.error();
-  }
-  Result<Token*> pastDocumentEnds(bool& implicit);
-  Result<Token*> entryToken(bool first);
-  Result<Token*> flowEntryToken(bool first, TokenType end, std::string_view problem);
-  Result<Event> nodeOrEmpty(State next, NodeContext context,
-                            std::initializer_list<TokenType> noNode, Mark emptyAt);
-  Result<Event> nodeAfterIndicator(State next, NodeContext context,
-                                   std::initializer_list<TokenType> noNode);
-  Result<Event> endCollection(EventType type, bool flow);
-  Result<Token*> readProperties(Properties& props);
-  Status resolveTag(Properties& props);
+  Token* pastDocumentEnds(bool& implicit);
+  Token* entryToken(bool first);
+  Token* flowEntryToken(bool first, TokenType end, std::string_view problem);
+  bool nodeOrEmpty(Event& out, Token* token, State next, NodeContext context, TokenSet noNode,
+                   Mark emptyAt);
+  bool nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
+                          TokenSet noNode);
+  bool endCollection(Event& out, Token* token, EventType type, bool flow);
+  Token* readProperties(Properties& props);
+  bool resolveTag(Properties& props);
 
-  Error fail(std::string_view problem, const ProblemPlace& place) {
-    return syntaxError(ProblemGroup::Structure, problem, place);
+  bool fail(std::string_view problem, const ProblemPlace& place) {
+    error = syntaxError(ProblemGroup::Structure, problem, place);
+    return false;
   }
-  Event emptyScalar(Mark mark) {
-    Event e = make(EventType::Scalar, mark, mark);
-    e.implicit = true;
-    return e;
-  }
-  static Event make(EventType type, Mark start, Mark end) {
-    Event e;
-    e.type = type;
-    e.start = start;
-    e.end = end;
-    return e;
-  }
-  // An event of the node that `props` stand before, carrying them.
-  static Event withProperties(EventType type, Mark end, Properties& props) {
-    Event e = make(type, props.start, end);
-    e.anchor = std::move(props.anchor);
-    e.tag = std::move(props.tag);
-    e.implicit = !props.hasTag;
-    return e;
+  static bool emptyScalar(Event& out, Mark mark) {
+    reset(out, EventType::Scalar, mark, mark);
+    out.implicit = true;
+    return true;
   }
   void push(State s) { states.push_back(s); }
   State pop() {
@@ -157,91 +191,95 @@ struct Parser::Impl {
   std::optional<Error> error;
 };
 
-// Evaluates `expr`, a Result<Token*>: returns its error, or names its token `var`.
-#define YAML_TOKEN(var, expr)                       \
-  auto var##Result = (expr);                        \
-  if (!var##Result) return var##Result.takeError(); \
-  Token* var = *var##Result
-
-#define YAML_PEEK(var)         \
-  Token* var = scanner.peek(); \
-  if (!var) return scanner.error()
-
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(input))) {}
 Parser::~Parser() = default;
 
-Result<Event> Parser::next() { return impl_->next(); }
+bool Parser::next(Event& out) { return impl_->next(out); }
 
-Result<Event> Parser::Impl::next() {
-  if (error) return *error;
-  if (state == State::End) return make(EventType::StreamEnd, Mark{}, Mark{});
-  Result<Event> r = dispatch();
-  if (!r) error = r.error();
-  return r;
+const Error& Parser::error() const { return *impl_->error; }
+
+Result<Event> Parser::next() {
+  // The event is filled where the result keeps it; one return, so the
+  // result itself is not moved either.
+  Result<Event> result{Event()};
+  if (!impl_->next(*result)) result = *impl_->error;
+  return result;
 }
 
-Result<Event> Parser::Impl::dispatch() {
+bool Parser::Impl::next(Event& out) {
+  if (error) return false;
+  if (state == State::End) {
+    reset(out, EventType::StreamEnd, Mark{}, Mark{});
+    return true;
+  }
+  if (dispatch(out)) return true;
+  if (!error) error = scanner.error();  // the scanner's problem
+  return false;
+}
+
+bool Parser::Impl::dispatch(Event& out) {
   switch (state) {
     case State::StreamStart:
-      return streamStart();
+      return streamStart(out);
     case State::ImplicitDocumentStart:
-      return documentStart(true);
+      return documentStart(out, true);
     case State::DocumentStart:
-      return documentStart(false);
+      return documentStart(out, false);
     case State::DocumentContent:
-      return documentContent();
+      return documentContent(out);
     case State::DocumentEnd:
-      return documentEnd();
+      return documentEnd(out);
     case State::BlockNode:
-      return node(NodeContext::Block);
+      return node(out, NodeContext::Block, scanner.peek());
     case State::BlockNodeOrIndentlessSequence:
-      return node(NodeContext::BlockOrIndentlessSequence);
+      return node(out, NodeContext::BlockOrIndentlessSequence, scanner.peek());
     case State::FlowNode:
-      return node(NodeContext::Flow);
+      return node(out, NodeContext::Flow, scanner.peek());
     case State::BlockSequenceFirstEntry:
-      return blockSequenceEntry(true);
+      return blockSequenceEntry(out, true);
     case State::BlockSequenceEntry:
-      return blockSequenceEntry(false);
+      return blockSequenceEntry(out, false);
     case State::IndentlessSequenceEntry:
-      return indentlessSequenceEntry();
+      return indentlessSequenceEntry(out);
     case State::BlockMappingFirstKey:
-      return blockMappingKey(true);
+      return blockMappingKey(out, true);
     case State::BlockMappingKey:
-      return blockMappingKey(false);
+      return blockMappingKey(out, false);
     case State::BlockMappingValue:
-      return blockMappingValue();
+      return blockMappingValue(out);
     case State::FlowSequenceFirstEntry:
-      return flowSequenceEntry(true);
+      return flowSequenceEntry(out, true);
     case State::FlowSequenceEntry:
-      return flowSequenceEntry(false);
+      return flowSequenceEntry(out, false);
     case State::FlowSequenceEntryMappingKey:
-      return flowSequenceEntryMappingKey();
+      return flowSequenceEntryMappingKey(out);
     case State::FlowSequenceEntryMappingValue:
-      return flowSequenceEntryMappingValue();
+      return flowSequenceEntryMappingValue(out);
     case State::FlowSequenceEntryMappingEnd:
-      return flowSequenceEntryMappingEnd();
+      return flowSequenceEntryMappingEnd(out);
     case State::FlowMappingFirstKey:
-      return flowMappingKey(true);
+      return flowMappingKey(out, true);
     case State::FlowMappingKey:
-      return flowMappingKey(false);
+      return flowMappingKey(out, false);
     case State::FlowMappingValue:
-      return flowMappingValue(false);
+      return flowMappingValue(out, false);
     case State::FlowMappingEmptyValue:
-      return flowMappingValue(true);
+      return flowMappingValue(out, true);
     case State::End:
       break;
   }
-  return make(EventType::StreamEnd, Mark{}, Mark{});
+  reset(out, EventType::StreamEnd, Mark{}, Mark{});
+  return true;
 }
 
 // ---- steps shared by the states ------------------------------------------------
 
 // The first token after any "..." lines; after one, a bare document may follow.
-Result<Token*> Parser::Impl::pastDocumentEnds(bool& implicit) {
+Token* Parser::Impl::pastDocumentEnds(bool& implicit) {
   for (;;) {
-    YAML_PEEK(token);
-    if (token->type != TokenType::DocumentEnd) return token;
+    Token* token = scanner.peek();
+    if (!token || token->type != TokenType::DocumentEnd) return token;
     implicit = true;
     scanner.skip();
   }
@@ -250,67 +288,69 @@ Result<Token*> Parser::Impl::pastDocumentEnds(bool& implicit) {
 // The token that a collection's entry begins with. Before the first entry
 // the collection's start token is skipped, and its place kept for the
 // problems found inside the collection.
-Result<Token*> Parser::Impl::entryToken(bool first) {
+Token* Parser::Impl::entryToken(bool first) {
   if (first) {
-    YAML_PEEK(start);
+    Token* start = scanner.peek();
+    if (!start) return nullptr;
     marks.push_back(start->start);
     scanner.skip();
   }
-  return peekToken();
+  return scanner.peek();
 }
 
 // The same for a flow collection, whose entries after the first follow a
 // ',' unless the collection ends with `end`.
-Result<Token*> Parser::Impl::flowEntryToken(bool first, TokenType end, std::string_view problem) {
-  YAML_TOKEN(token, entryToken(first));
-  if (first || token->type == end) return token;
-  if (token->type != TokenType::FlowEntry) return fail(problem, within(marks.back(), token->start));
+Token* Parser::Impl::flowEntryToken(bool first, TokenType end, std::string_view problem) {
+  Token* token = entryToken(first);
+  if (!token || first || token->type == end) return token;
+  if (token->type != TokenType::FlowEntry) {
+    fail(problem, within(marks.back(), token->start));
+    return nullptr;
+  }
   return skipAndPeek();
 }
 
-// The node that begins at the current token, read in state `next`'s place;
-// or, when the token is one of `noNode`, an empty scalar at `emptyAt`.
-Result<Event> Parser::Impl::nodeOrEmpty(State next, NodeContext context,
-                                        std::initializer_list<TokenType> noNode, Mark emptyAt) {
-  YAML_PEEK(token);
-  if (std::find(noNode.begin(), noNode.end(), token->type) == noNode.end()) {
+// The node that begins at `token`, read in state `next`'s place; or, when
+// the token is one of `noNode`, an empty scalar at `emptyAt`.
+bool Parser::Impl::nodeOrEmpty(Event& out, Token* token, State next, NodeContext context,
+                               TokenSet noNode, Mark emptyAt) {
+  if (!contains(noNode, token->type)) {
     push(next);
-    return node(context);
+    return node(out, context, token);
   }
   state = next;
-  return emptyScalar(emptyAt);
+  return emptyScalar(out, emptyAt);
 }
 
-// The same after the indicator at the current token ('-', '?' or ':'),
-// which is skipped. An empty block node stands at the indicator's end, an
-// empty flow node at the token after it.
-Result<Event> Parser::Impl::nodeAfterIndicator(State next, NodeContext context,
-                                               std::initializer_list<TokenType> noNode) {
-  YAML_PEEK(indicator);
+// The same after the indicator ('-', '?' or ':'), which is skipped. An
+// empty block node stands at the indicator's end, an empty flow node at the
+// token after it.
+bool Parser::Impl::nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
+                                      TokenSet noNode) {
   const Mark indicatorEnd = indicator->end;
-  YAML_TOKEN(after, skipAndPeek());
-  return nodeOrEmpty(next, context, noNode,
+  Token* after = skipAndPeek();
+  if (!after) return false;
+  return nodeOrEmpty(out, after, next, context, noNode,
                      context == NodeContext::Flow ? after->start : indicatorEnd);
 }
 
-// The end of the collection at the current token.
-Result<Event> Parser::Impl::endCollection(EventType type, bool flow) {
-  YAML_PEEK(token);
+// The end of the collection at `token`.
+bool Parser::Impl::endCollection(Event& out, Token* token, EventType type, bool flow) {
   state = pop();
   marks.pop_back();
-  Event e = make(type, token->start, token->end);
-  e.flow = flow;
+  reset(out, type, token->start, token->end);
+  out.flow = flow;
   scanner.skip();
-  return e;
+  return true;
 }
 
 // Reads the anchor and tag before a node's content and returns the token
 // that follows them.
-Result<Token*> Parser::Impl::readProperties(Properties& props) {
-  YAML_PEEK(first);
-  props.start = props.end = first->start;
+Token* Parser::Impl::readProperties(Properties& props) {
+  Token* token = scanner.peek();
+  if (!token) return nullptr;
+  props.start = props.end = token->start;
   for (;;) {
-    YAML_PEEK(token);
     if (token->type == TokenType::Anchor && props.anchor.empty()) {
       props.anchor = std::move(token->value);
     } else if (token->type == TokenType::Tag && !props.hasTag) {
@@ -322,17 +362,18 @@ Result<Token*> Parser::Impl::readProperties(Properties& props) {
       return token;
     }
     props.end = token->end;
-    scanner.skip();
+    token = skipAndPeek();
+    if (!token) return nullptr;
   }
 }
 
 // The full tag: a verbatim tag as written, a shorthand after the prefix
 // that the document gives its handle.
-Status Parser::Impl::resolveTag(Properties& props) {
-  if (!props.hasTag) return Status::success();
+bool Parser::Impl::resolveTag(Properties& props) {
+  if (!props.hasTag) return true;
   if (props.handle.empty()) {
     props.tag = std::move(props.suffix);
-    return Status::success();
+    return true;
   }
   std::string_view prefix;
   if (auto directive = tagDirectives.find(props.handle); directive != tagDirectives.end()) {
@@ -346,56 +387,57 @@ Status Parser::Impl::resolveTag(Properties& props) {
   }
   props.tag.reserve(prefix.size() + props.suffix.size());
   props.tag.append(prefix).append(props.suffix);
-  return Status::success();
+  return true;
 }
 
 // ---- the states ----------------------------------------------------------------
 
-Result<Event> Parser::Impl::streamStart() {
-  YAML_PEEK(token);
-  Event e = make(EventType::StreamStart, token->start, token->end);
+bool Parser::Impl::streamStart(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
+  reset(out, EventType::StreamStart, token->start, token->end);
   scanner.skip();
   state = State::ImplicitDocumentStart;
-  return e;
+  return true;
 }
 
-Result<Event> Parser::Impl::documentStart(bool implicit) {
-  YAML_TOKEN(token, pastDocumentEnds(implicit));
-  TokenType t = token->type;
-  if (implicit && t != TokenType::VersionDirective && t != TokenType::TagDirective &&
-      t != TokenType::DocumentStart && t != TokenType::StreamEnd) {
-    // A bare document: the default tag handles only.
+bool Parser::Impl::documentStart(Event& out, bool implicit) {
+  Token* token = pastDocumentEnds(implicit);
+  if (!token) return false;
+  if (implicit && !contains(kExplicitDocument, token->type)) {
+    // A bare document: the default tag handles only, as it has no directives.
     tagDirectives.clear();
-    if (Status st = processDirectives(); !st) return st.takeError();
     push(State::DocumentEnd);
     state = State::BlockNode;
-    Event e = make(EventType::DocumentStart, token->start, token->start);
-    e.implicit = true;
-    return e;
+    reset(out, EventType::DocumentStart, token->start, token->start);
+    out.implicit = true;
+    return true;
   }
-  if (t == TokenType::StreamEnd) {
-    Event e = make(EventType::StreamEnd, token->start, token->end);
+  if (token->type == TokenType::StreamEnd) {
+    reset(out, EventType::StreamEnd, token->start, token->end);
     state = State::End;
-    return e;
+    return true;
   }
   Mark start = token->start;
   tagDirectives.clear();
-  if (Status st = processDirectives(); !st) return st.takeError();
-  YAML_PEEK(marker);
+  if (!processDirectives()) return false;
+  Token* marker = scanner.peek();
+  if (!marker) return false;
   if (marker->type != TokenType::DocumentStart) {
     return fail("did not find expected <document start>", at(marker->start));
   }
   push(State::DocumentEnd);
   state = State::DocumentContent;
-  Event e = make(EventType::DocumentStart, start, marker->end);
+  reset(out, EventType::DocumentStart, start, marker->end);
   scanner.skip();
-  return e;
+  return true;
 }
 
-Status Parser::Impl::processDirectives() {
+bool Parser::Impl::processDirectives() {
   bool versionSeen = false;
   for (;;) {
-    YAML_PEEK(token);
+    Token* token = scanner.peek();
+    if (!token) return false;
     if (token->type == TokenType::VersionDirective) {
       if (versionSeen) return fail("found duplicate %YAML directive", at(token->start));
       if (token->major != 1 || token->minor != 1) {
@@ -407,213 +449,251 @@ Status Parser::Impl::processDirectives() {
         return fail("found duplicate %TAG directive", at(token->start));
       }
     } else {
-      break;
+      return true;
     }
     scanner.skip();
   }
-  return Status::success();
 }
 
-Result<Event> Parser::Impl::documentContent() {
-  YAML_PEEK(token);
-  TokenType t = token->type;
-  if (t == TokenType::VersionDirective || t == TokenType::TagDirective ||
-      t == TokenType::DocumentStart || t == TokenType::DocumentEnd || t == TokenType::StreamEnd) {
+bool Parser::Impl::documentContent(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
+  if (contains(kEndsDocumentContent, token->type)) {
     state = pop();
-    return emptyScalar(token->start);
+    return emptyScalar(out, token->start);
   }
-  return node(NodeContext::Block);
+  return node(out, NodeContext::Block, token);
 }
 
-Result<Event> Parser::Impl::documentEnd() {
-  YAML_PEEK(token);
-  Event e = make(EventType::DocumentEnd, token->start, token->start);
-  e.implicit = true;
+bool Parser::Impl::documentEnd(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
+  reset(out, EventType::DocumentEnd, token->start, token->start);
+  out.implicit = true;
   // After an explicit "..." a bare document may follow; otherwise the next
   // document needs its "---".
   state = State::DocumentStart;
   if (token->type == TokenType::DocumentEnd) {
-    e.end = token->end;
-    e.implicit = false;
+    out.end = token->end;
+    out.implicit = false;
     if (!token->contentFollows) state = State::ImplicitDocumentStart;
     scanner.skip();
   }
-  return e;
+  return true;
 }
 
-Result<Event> Parser::Impl::node(NodeContext context) {
-  YAML_PEEK(token);
-  if (token->type == TokenType::Alias) {
-    state = pop();
-    Event e = make(EventType::Alias, token->start, token->end);
-    e.anchor = std::move(token->value);
-    scanner.skip();
-    return e;
-  }
-  Properties props;
-  YAML_TOKEN(content, readProperties(props));
-  if (Status st = resolveTag(props); !st) return st.takeError();
-  // A collection's start event; its first entry's state skips the token.
-  auto collection = [&](EventType type, bool flow, State next) {
-    Event e = withProperties(type, content->end, props);
-    e.flow = flow;
-    state = next;
-    return e;
-  };
-  const bool block = context != NodeContext::Flow;
-  switch (content->type) {
-    case TokenType::Scalar: {
-      Event e = withProperties(EventType::Scalar, content->end, props);
-      e.value = std::move(content->value);
-      e.style = content->style;
-      e.implicit = e.implicit && content->style == ScalarStyle::Plain;
+// The node at `token` (null: the scanner's problem). Most nodes have no
+// properties; those that do take the longer way.
+bool Parser::Impl::node(Event& out, NodeContext context, Token* token) {
+  if (!token) return false;
+  switch (token->type) {
+    case TokenType::Alias:
       state = pop();
+      reset(out, EventType::Alias, token->start, token->end);
+      out.anchor = std::move(token->value);
       scanner.skip();
-      return e;
-    }
-    case TokenType::FlowSequenceStart:
-      return collection(EventType::SequenceStart, true, State::FlowSequenceFirstEntry);
-    case TokenType::FlowMappingStart:
-      return collection(EventType::MappingStart, true, State::FlowMappingFirstKey);
-    case TokenType::BlockSequenceStart:
-      if (block) return collection(EventType::SequenceStart, false, State::BlockSequenceFirstEntry);
-      break;
-    case TokenType::BlockMappingStart:
-      if (block) return collection(EventType::MappingStart, false, State::BlockMappingFirstKey);
-      break;
-    case TokenType::BlockEntry:
-      if (context == NodeContext::BlockOrIndentlessSequence) {
-        return collection(EventType::SequenceStart, false, State::IndentlessSequenceEntry);
-      }
-      break;
+      return true;
+    case TokenType::Anchor:
+    case TokenType::Tag:
+      return nodeWithProperties(out, context);
     default:
-      break;
+      if (content(out, context, token, token->start, false)) return true;
+      return fail("did not find expected node content", within(token->start, token->start));
   }
-  if (!props.anchor.empty() || props.hasTag) {
+}
+
+bool Parser::Impl::nodeWithProperties(Event& out, NodeContext context) {
+  Properties props;
+  Token* token = readProperties(props);
+  if (!token || !resolveTag(props)) return false;
+  const bool found = content(out, context, token, props.start, props.hasTag);
+  if (!found) {
+    if (props.anchor.empty() && !props.hasTag) {
+      return fail("did not find expected node content", within(props.start, token->start));
+    }
     // Properties without content: an empty scalar.
     state = pop();
-    return withProperties(EventType::Scalar, props.end, props);
+    reset(out, EventType::Scalar, props.start, props.end);
+    out.implicit = !props.hasTag;
   }
-  return fail("did not find expected node content", within(props.start, content->start));
+  out.anchor = std::move(props.anchor);
+  out.tag = std::move(props.tag);
+  return true;
 }
 
-Result<Event> Parser::Impl::blockSequenceEntry(bool first) {
-  YAML_TOKEN(token, entryToken(first));
-  if (token->type == TokenType::BlockEntry) {
-    return nodeAfterIndicator(State::BlockSequenceEntry, NodeContext::Block,
-                              {TokenType::BlockEntry, TokenType::BlockEnd});
+// The scalar or collection start at `token`, the content of a node that
+// begins at `start`; false, with nothing stored, when the token cannot
+// begin content here. A collection's first entry's state skips its token.
+bool Parser::Impl::content(Event& out, NodeContext context, Token* token, Mark start, bool tagged) {
+  EventType type = EventType::SequenceStart;
+  State next;
+  switch (token->type) {
+    case TokenType::Scalar:
+      reset(out, EventType::Scalar, start, token->end);
+      out.value = std::move(token->value);
+      out.style = token->style;
+      out.implicit = !tagged && token->style == ScalarStyle::Plain;
+      state = pop();
+      scanner.skip();
+      return true;
+    case TokenType::FlowSequenceStart:
+      next = State::FlowSequenceFirstEntry;
+      break;
+    case TokenType::FlowMappingStart:
+      type = EventType::MappingStart;
+      next = State::FlowMappingFirstKey;
+      break;
+    case TokenType::BlockSequenceStart:
+      if (context == NodeContext::Flow) return false;
+      next = State::BlockSequenceFirstEntry;
+      break;
+    case TokenType::BlockMappingStart:
+      if (context == NodeContext::Flow) return false;
+      type = EventType::MappingStart;
+      next = State::BlockMappingFirstKey;
+      break;
+    case TokenType::BlockEntry:
+      if (context != NodeContext::BlockOrIndentlessSequence) return false;
+      next = State::IndentlessSequenceEntry;
+      break;
+    default:
+      return false;
   }
-  if (token->type == TokenType::BlockEnd) return endCollection(EventType::SequenceEnd, false);
+  reset(out, type, start, token->end);
+  out.implicit = !tagged;
+  out.flow = next == State::FlowSequenceFirstEntry || next == State::FlowMappingFirstKey;
+  state = next;
+  return true;
+}
+
+bool Parser::Impl::blockSequenceEntry(Event& out, bool first) {
+  Token* token = entryToken(first);
+  if (!token) return false;
+  if (token->type == TokenType::BlockEntry) {
+    return nodeAfterIndicator(out, token, State::BlockSequenceEntry, NodeContext::Block,
+                              kEndsBlockEntry);
+  }
+  if (token->type == TokenType::BlockEnd) {
+    return endCollection(out, token, EventType::SequenceEnd, false);
+  }
   return fail("did not find expected '-' indicator", within(marks.back(), token->start));
 }
 
-Result<Event> Parser::Impl::indentlessSequenceEntry() {
-  YAML_PEEK(token);
+bool Parser::Impl::indentlessSequenceEntry(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
   if (token->type == TokenType::BlockEntry) {
-    return nodeAfterIndicator(
-        State::IndentlessSequenceEntry, NodeContext::Block,
-        {TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+    return nodeAfterIndicator(out, token, State::IndentlessSequenceEntry, NodeContext::Block,
+                              kEndsIndentlessEntry);
   }
   state = pop();
-  return make(EventType::SequenceEnd, token->start, token->start);
+  reset(out, EventType::SequenceEnd, token->start, token->start);
+  return true;
 }
 
-Result<Event> Parser::Impl::blockMappingKey(bool first) {
-  YAML_TOKEN(token, entryToken(first));
+bool Parser::Impl::blockMappingKey(Event& out, bool first) {
+  Token* token = entryToken(first);
+  if (!token) return false;
   if (token->type == TokenType::Key) {
-    return nodeAfterIndicator(State::BlockMappingValue, NodeContext::BlockOrIndentlessSequence,
-                              {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+    return nodeAfterIndicator(out, token, State::BlockMappingValue,
+                              NodeContext::BlockOrIndentlessSequence, kEndsBlockKeyOrValue);
   }
   if (token->type == TokenType::Value) {
     // An entry with an empty key.
     state = State::BlockMappingValue;
-    return emptyScalar(token->start);
+    return emptyScalar(out, token->start);
   }
-  if (token->type == TokenType::BlockEnd) return endCollection(EventType::MappingEnd, false);
+  if (token->type == TokenType::BlockEnd) {
+    return endCollection(out, token, EventType::MappingEnd, false);
+  }
   return fail("did not find expected key", within(marks.back(), token->start));
 }
 
-Result<Event> Parser::Impl::blockMappingValue() {
-  YAML_PEEK(token);
+bool Parser::Impl::blockMappingValue(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
   if (token->type == TokenType::Value) {
-    return nodeAfterIndicator(State::BlockMappingKey, NodeContext::BlockOrIndentlessSequence,
-                              {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+    return nodeAfterIndicator(out, token, State::BlockMappingKey,
+                              NodeContext::BlockOrIndentlessSequence, kEndsBlockKeyOrValue);
   }
   state = State::BlockMappingKey;
-  return emptyScalar(token->start);
+  return emptyScalar(out, token->start);
 }
 
-Result<Event> Parser::Impl::flowSequenceEntry(bool first) {
-  YAML_TOKEN(token,
-             flowEntryToken(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'"));
+bool Parser::Impl::flowSequenceEntry(Event& out, bool first) {
+  Token* token =
+      flowEntryToken(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'");
+  if (!token) return false;
   if (token->type == TokenType::Key || token->type == TokenType::Value) {
     // A single pair; ": x" has an empty key.
-    Event e = make(EventType::MappingStart, token->start, token->end);
-    e.implicit = true;
-    e.flow = true;
+    reset(out, EventType::MappingStart, token->start, token->end);
+    out.implicit = true;
+    out.flow = true;
     state = State::FlowSequenceEntryMappingKey;
     if (token->type == TokenType::Key) scanner.skip();
-    return e;
+    return true;
   }
   if (token->type != TokenType::FlowSequenceEnd) {
     push(State::FlowSequenceEntry);
-    return node(NodeContext::Flow);
+    return node(out, NodeContext::Flow, token);
   }
-  return endCollection(EventType::SequenceEnd, false);
+  return endCollection(out, token, EventType::SequenceEnd, false);
 }
 
-Result<Event> Parser::Impl::flowSequenceEntryMappingKey() {
-  YAML_PEEK(token);
-  return nodeOrEmpty(State::FlowSequenceEntryMappingValue, NodeContext::Flow,
-                     {TokenType::Value, TokenType::FlowEntry, TokenType::FlowSequenceEnd},
-                     token->start);
+bool Parser::Impl::flowSequenceEntryMappingKey(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
+  return nodeOrEmpty(out, token, State::FlowSequenceEntryMappingValue, NodeContext::Flow,
+                     kEndsPairKey, token->start);
 }
 
-Result<Event> Parser::Impl::flowSequenceEntryMappingValue() {
-  YAML_PEEK(token);
+bool Parser::Impl::flowSequenceEntryMappingValue(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
   if (token->type == TokenType::Value) {
-    return nodeAfterIndicator(State::FlowSequenceEntryMappingEnd, NodeContext::Flow,
-                              {TokenType::FlowEntry, TokenType::FlowSequenceEnd});
+    return nodeAfterIndicator(out, token, State::FlowSequenceEntryMappingEnd, NodeContext::Flow,
+                              kEndsPairValue);
   }
   state = State::FlowSequenceEntryMappingEnd;
-  return emptyScalar(token->start);
+  return emptyScalar(out, token->start);
 }
 
-Result<Event> Parser::Impl::flowSequenceEntryMappingEnd() {
-  YAML_PEEK(token);
+bool Parser::Impl::flowSequenceEntryMappingEnd(Event& out) {
+  Token* token = scanner.peek();
+  if (!token) return false;
   state = State::FlowSequenceEntry;
-  Event e = make(EventType::MappingEnd, token->start, token->start);
-  e.flow = true;
-  return e;
+  reset(out, EventType::MappingEnd, token->start, token->start);
+  out.flow = true;
+  return true;
 }
 
-Result<Event> Parser::Impl::flowMappingKey(bool first) {
-  YAML_TOKEN(token,
-             flowEntryToken(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'"));
+bool Parser::Impl::flowMappingKey(Event& out, bool first) {
+  Token* token =
+      flowEntryToken(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'");
+  if (!token) return false;
   if (token->type == TokenType::Key) {
-    return nodeAfterIndicator(State::FlowMappingValue, NodeContext::Flow,
-                              {TokenType::Value, TokenType::FlowEntry, TokenType::FlowMappingEnd});
+    return nodeAfterIndicator(out, token, State::FlowMappingValue, NodeContext::Flow, kEndsFlowKey);
   }
   if (token->type == TokenType::Value) {
     // An entry with an empty key.
     state = State::FlowMappingValue;
-    return emptyScalar(token->start);
+    return emptyScalar(out, token->start);
   }
   if (token->type != TokenType::FlowMappingEnd) {
     push(State::FlowMappingEmptyValue);
-    return node(NodeContext::Flow);
+    return node(out, NodeContext::Flow, token);
   }
-  return endCollection(EventType::MappingEnd, true);
+  return endCollection(out, token, EventType::MappingEnd, true);
 }
 
-Result<Event> Parser::Impl::flowMappingValue(bool empty) {
-  YAML_PEEK(token);
+bool Parser::Impl::flowMappingValue(Event& out, bool empty) {
+  Token* token = scanner.peek();
+  if (!token) return false;
   if (!empty && token->type == TokenType::Value) {
-    return nodeAfterIndicator(State::FlowMappingKey, NodeContext::Flow,
-                              {TokenType::FlowEntry, TokenType::FlowMappingEnd});
+    return nodeAfterIndicator(out, token, State::FlowMappingKey, NodeContext::Flow, kEndsFlowValue);
   }
   state = State::FlowMappingKey;
-  return emptyScalar(token->start);
+  return emptyScalar(out, token->start);
 }
 
 }  // namespace launcher::yaml

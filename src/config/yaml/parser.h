@@ -15,6 +15,9 @@ namespace launcher::yaml {
 // On a syntax problem it returns an error whose text is complete, e.g.
 // "yaml: line 3: did not find expected key", and every later call returns the
 // same error.
+//
+// `next(Event&)` is the cheaper way for a loop: it fills one event object
+// again and again, every field of it, and keeps the error for `error()`.
 class Parser {
  public:
   // Reads the text in place: it must outlive the parser.
@@ -26,6 +29,12 @@ class Parser {
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
+  // Fills `out` with the next event and returns true; on a problem returns
+  // false and leaves `out` unspecified, and `error()` then gives the problem.
+  bool next(Event& out);
+  // The problem after `next` returned false.
+  const Error& error() const;
+  // The next event as a value, or the problem.
   Result<Event> next();
 
  private:

@@ -129,6 +129,27 @@ TEST(YamlParser, EventDetails) {
   EXPECT_EQ(again->type, EventType::StreamEnd);
 }
 
+// One event object filled again and again must come out as fresh events do:
+// nothing of an anchored, tagged, quoted or flow event may stay for the next.
+TEST(YamlParser, FilledEventsEqualReturnedEvents) {
+  const char* const inputs[] = {
+      "&a !!str 'q' : &b [x, *a, {k: v, &c l}, [p: q], [: r], ? e]\n"
+      "next:\n- |\n  lit\n- >-\n  fold\n- \"d\"\n-\n- !x\n- plain\n",
+      "--- !t &r\n? a\n: b\n...\n%TAG !e! tag:e/\n--- !e!x c\n--- &s\n...\n",
+      "a: &x\nb: !y\nc: *x\nd:\n  - 'long quoted text over sixteen bytes'\n  -\ne: {}\n",
+      "k: {a: [1, 2], b: {c: d}}\nl: [{x: y}, plain text that is long]\n",
+      // Problems, from the structure and from the tokens.
+      "a: [,]\n",
+      "x: &a !!str\n\n- a\n",
+      "a: 'text'\nb: \"\\j\"\n",
+      "a: !x!y b\n",
+  };
+  for (const char* input : inputs) {
+    EXPECT_EQ(describeEvents(input, Pull::Filled), describeEvents(input, Pull::Returned))
+        << "input: " << input;
+  }
+}
+
 TEST(YamlParser, StructureProblems) {
   const ErrorCase cases[] = {
       {"%YAML 1.1\na: 1\n", "yaml: line 1: did not find expected <document start>"},
@@ -160,6 +181,28 @@ TEST(YamlParser, ErrorIsSticky) {
   }
   EXPECT_EQ(first, "yaml: line 2: found unknown escape character");
   EXPECT_THAT(parser.next(), ErrorIs(first));
+}
+
+TEST(YamlParser, FilledErrorIsSticky) {
+  const ErrorCase cases[] = {
+      {"a: 1\nb: \"\\j\"\n", "yaml: line 2: found unknown escape character"},
+      {"x: 1\n\n- a\n", "yaml: line 2: did not find expected key"},
+  };
+  for (const ErrorCase& c : cases) {
+    Parser parser(c.input);
+    Event e;
+    int events = 0;
+    while (parser.next(e)) {
+      ASSERT_NE(e.type, EventType::StreamEnd) << c.input;
+      ++events;
+    }
+    EXPECT_GT(events, 0) << c.input;
+    EXPECT_EQ(parser.error().text, c.error);
+    // Later calls fail the same way, and the result-returning call agrees.
+    EXPECT_FALSE(parser.next(e));
+    EXPECT_EQ(parser.error().text, c.error);
+    EXPECT_THAT(parser.next(), ErrorIs(c.error));
+  }
 }
 
 }  // namespace
