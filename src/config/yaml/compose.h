@@ -6,6 +6,7 @@
 
 #include "config/yaml/event.h"
 #include "config/yaml/node.h"
+#include "config/yaml/parser.h"
 #include "platform/error.h"
 
 namespace launcher::yaml {
@@ -19,6 +20,8 @@ std::string shortTag(const std::string& tag);
 // unchanged. An alias to an anchor that no earlier node carries fails with
 // "yaml: unknown anchor '<name>' referenced". An alias inside the node that
 // carries its anchor is kept; the record filling finds the cycle.
+Result<NodeTree> composeFirstDocument(Parser& parser);
+// The same for events from elsewhere.
 Result<NodeTree> composeFirstDocument(const std::function<Result<Event>()>& nextEvent);
 
 }  // namespace launcher::yaml

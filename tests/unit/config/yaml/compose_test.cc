@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/yaml/event_format.h"
+#include "config/yaml/parser.h"
 #include "support/result_matchers.h"
 
 namespace launcher::yaml {
@@ -82,6 +84,50 @@ struct Feed {
     });
   }
 };
+
+// A tree with every field of every node, or the error text.
+std::string describe(const Result<NodeTree>& t) {
+  if (!t) return "error: " + t.error().text;
+  std::string out = t->hasDocument ? "root " + std::to_string(t->root) + "\n" : "no document\n";
+  for (const Node& n : t->nodes) {
+    out += std::to_string(static_cast<int>(n.kind)) + " style " +
+           std::to_string(static_cast<int>(n.style)) + (n.flow ? " flow" : "") +
+           (n.shared ? " shared" : "") + " tag " + t->tagOf(n) + " line " + std::to_string(n.line) +
+           " first " + std::to_string(n.first) + " count " + std::to_string(n.count) + " value " +
+           n.value + "\n";
+  }
+  out += "children";
+  for (std::uint32_t c : t->children) out += " " + std::to_string(c);
+  return out;
+}
+
+// Composing from the parser itself gives what composing from its returned
+// events gives, and leaves the parser right after the first document.
+TEST(YamlCompose, FromParserEqualsFromReturnedEvents) {
+  struct Case {
+    std::string input;
+    std::string next;  // the formatted event after the first document's end
+  };
+  const Case cases[] = {
+      {"a: &x 1\nb: *x\nc: !!str 2\nd:\n  - 'long quoted text over sixteen bytes'\n  -\n"
+       "e: [&y {k: v}, *y, !local t]\n",
+       "-STR"},
+      {"--- &r\n- a\n- *r\n--- second\n", "+DOC ---"},
+      {"# nothing\n", "-STR"},
+      {"a: *nowhere\n", ""},
+      {"a: [,]\n", ""},
+  };
+  for (const Case& c : cases) {
+    Parser returned(c.input);
+    const std::string expected = describe(composeFirstDocument([&] { return returned.next(); }));
+    Parser parser(c.input);
+    EXPECT_EQ(describe(composeFirstDocument(parser)), expected) << c.input;
+    if (c.next.empty()) continue;  // an error: nothing follows
+    Event e;
+    ASSERT_TRUE(parser.next(e)) << c.input;
+    EXPECT_EQ(formatEvent(e), c.next) << c.input;
+  }
+}
 
 TEST(YamlCompose, BuildsTreeAndStopsAtFirstDocumentEnd) {
   Feed f({{'^', ""},
