@@ -25,8 +25,15 @@ struct Error {
 
   Error() = default;
   explicit Error(std::string t, std::uint32_t c = 0) : text(std::move(t)), code(c) {}
-  Error(std::string t, std::uint32_t c, Error inner)
-      : text(std::move(t)), code(c), wrapped(std::make_shared<const Error>(std::move(inner))) {}
+  Error(std::string t, std::uint32_t c, Error inner);
+  // Defined once in error.cc: errors pass through every Result and Status,
+  // and an inlined copy of each of these takes a string and a shared pointer
+  // apart in every function that handles an error.
+  Error(const Error&);
+  Error(Error&&) noexcept;
+  Error& operator=(const Error&);
+  Error& operator=(Error&&) noexcept;
+  ~Error();
 };
 
 // A value or an error. Small on purpose: clang 14 (used for fuzzing) has no
@@ -73,13 +80,7 @@ class [[nodiscard]] Status {
 
 // The error of an operation on a path: "<op> <path>: <inner text>". It keeps
 // the inner error's code and wraps it.
-inline Error pathError(std::string_view op, std::string_view path, Error inner) {
-  std::string text;
-  text.reserve(op.size() + path.size() + inner.text.size() + 3);
-  text.append(op).append(" ").append(path).append(": ").append(inner.text);
-  std::uint32_t code = inner.code;
-  return Error(std::move(text), code, std::move(inner));
-}
+Error pathError(std::string_view op, std::string_view path, Error inner);
 
 // True when the error says that a path does not exist: file not found, path
 // not found or network path not found, on the error itself or on the error
