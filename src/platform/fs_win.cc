@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/error_codes.h"
 #include "platform/handle_win.h"
@@ -166,7 +168,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   Status close(FileHandle file) override {
-    auto it = open_.find(file);
+    auto it = findOpen(file);
     if (it == open_.end()) return Error("close: not an open file", kErrorInvalidHandle);
     std::string path = std::move(it->second);
     open_.erase(it);
@@ -239,18 +241,25 @@ class WindowsFileSystem final : public FileSystem {
 
   FileHandle track(HANDLE h, std::string_view path) {
     FileHandle id = reinterpret_cast<std::uintptr_t>(h);
-    open_[id] = std::string(path);
+    open_.emplace_back(id, std::string(path));
     return id;
   }
   static HANDLE handleOf(FileHandle file) {
     return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(file));
   }
-  std::string pathOf(FileHandle file) const {
-    auto it = open_.find(file);
+  using OpenFiles = std::vector<std::pair<FileHandle, std::string>>;
+  OpenFiles::iterator findOpen(FileHandle file) {
+    return std::find_if(open_.begin(), open_.end(),
+                        [file](const OpenFiles::value_type& f) { return f.first == file; });
+  }
+  std::string pathOf(FileHandle file) {
+    auto it = findOpen(file);
     return it == open_.end() ? std::string() : it->second;
   }
 
-  std::unordered_map<FileHandle, std::string> open_;
+  // The open files and their paths, for the errors of later operations on
+  // them. A copy holds two at a time, so a list serves.
+  OpenFiles open_;
 };
 
 }  // namespace
