@@ -93,5 +93,22 @@ TEST_F(RealFileSystem, MetadataAndListing) {
               ErrorIs(::testing::StartsWith("readdir " + (dir_ / "d\\f.txt") + ": ")));
 }
 
+// Errors of operations on an open file name the path it was opened with,
+// whichever other files are open; a closed file is no longer known.
+TEST_F(RealFileSystem, OpenFilesKeepTheirPaths) {
+  put("a.txt", "a");
+  Result<FileHandle> in = fs_.openRead(dir_ / "a.txt");
+  ASSERT_THAT(in, IsOk());
+  Result<FileHandle> out = fs_.createAlways(dir_ / "b.txt");
+  ASSERT_THAT(out, IsOk());
+  EXPECT_THAT(fs_.write(*in, "x", 1),
+              ErrorIs(::testing::StartsWith("write " + (dir_ / "a.txt") + ": ")));
+  EXPECT_THAT(fs_.close(*in), IsOk());
+  EXPECT_THAT(fs_.close(*in), ErrorIs("close: not an open file"));
+  EXPECT_THAT(fs_.write(*out, "b", 1), IsOk());
+  EXPECT_THAT(fs_.close(*out), IsOk());
+  EXPECT_EQ(read("b.txt"), "b");
+}
+
 }  // namespace
 }  // namespace launcher
