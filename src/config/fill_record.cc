@@ -5,6 +5,7 @@
 #include <iterator>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,59 +28,56 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
 
-// A record that a mapping fills: the root or one of its sections.
-using RecordRef = std::variant<AppConf*, UpdateSection*, TavoApplicationSection*>;
+// The records that mappings fill: the root and its two sections, each of
+// which the configuration holds once.
+enum class Record : std::uint8_t { AppConf, UpdateSection, TavoApplicationSection };
 
-// One member of record type R: its key and the member it fills, as a member
-// pointer of the member's own type.
-template <class R>
-struct Field {
-  std::string_view key;
-  std::variant<std::string R::*, bool R::*, std::vector<std::string> R::*, UpdateSection R::*,
-               TavoApplicationSection R::*>
-      member;
-};
+// A member as the filling reaches it: a text, a flag, a list or a section.
+using Member = std::variant<std::string*, bool*, std::vector<std::string>*, Record>;
 
 // What the filling knows of each record type: the name that value errors
-// give it, and its members in record order.
-template <class R>
-struct RecordInfo;
-
-template <>
-struct RecordInfo<AppConf> {
-  static constexpr std::string_view kName = "AppConf";
-  static constexpr Field<AppConf> kFields[] = {
-      {"baseDir", &AppConf::BaseDir},
-      {"update", &AppConf::Update},
-      {"tavoApplication", &AppConf::TavoApplication},
-  };
+// give it, and the keys of its members in record order.
+struct RecordInfo {
+  std::string_view name;
+  std::span<const std::string_view> keys;
 };
 
-template <>
-struct RecordInfo<UpdateSection> {
-  static constexpr std::string_view kName = "UpdateSection";
-  static constexpr Field<UpdateSection> kFields[] = {
-      {"rollUpdate", &UpdateSection::RollUpdate},
-      {"cleanAfterUpdate", &UpdateSection::CleanAfterUpdate},
-  };
+constexpr std::string_view kAppConfKeys[] = {"baseDir", "update", "tavoApplication"};
+constexpr std::string_view kUpdateKeys[] = {"rollUpdate", "cleanAfterUpdate"};
+constexpr std::string_view kApplicationKeys[] = {
+    "javaExecutable",       "jvmOpts",
+    "platformBootstrap",    "platformUpdateUrl",
+    "applicationUpdateUrl", "applicationArguments",
+};
+constexpr RecordInfo kRecords[] = {
+    {"AppConf", kAppConfKeys},
+    {"UpdateSection", kUpdateKeys},
+    {"TavoApplicationSection", kApplicationKeys},
 };
 
-template <>
-struct RecordInfo<TavoApplicationSection> {
-  static constexpr std::string_view kName = "TavoApplicationSection";
-  static constexpr Field<TavoApplicationSection> kFields[] = {
-      {"javaExecutable", &TavoApplicationSection::JavaExecutable},
-      {"jvmOpts", &TavoApplicationSection::JvmOpts},
-      {"platformBootstrap", &TavoApplicationSection::PlatformBootstrap},
-      {"platformUpdateUrl", &TavoApplicationSection::PlatformUpdateUrl},
-      {"applicationUpdateUrl", &TavoApplicationSection::ApplicationUpdateUrl},
-      {"applicationArguments", &TavoApplicationSection::ApplicationArguments},
-  };
-};
+const RecordInfo& recordInfo(Record record) { return kRecords[static_cast<std::size_t>(record)]; }
 
-std::string_view recordName(RecordRef record) {
-  return std::visit([](auto* r) { return RecordInfo<std::remove_pointer_t<decltype(r)>>::kName; },
-                    record);
+// Member `i` of `record` in `conf`, in the order of the record's keys.
+Member memberOf(AppConf& conf, Record record, std::size_t i) {
+  UpdateSection& u = conf.Update;
+  TavoApplicationSection& a = conf.TavoApplication;
+  switch (record) {
+    case Record::AppConf: {
+      const Member members[] = {&conf.BaseDir, Record::UpdateSection,
+                                Record::TavoApplicationSection};
+      return members[i];
+    }
+    case Record::UpdateSection: {
+      const Member members[] = {&u.RollUpdate, &u.CleanAfterUpdate};
+      return members[i];
+    }
+    case Record::TavoApplicationSection:
+      break;
+  }
+  const Member members[] = {&a.JavaExecutable,       &a.JvmOpts,
+                            &a.PlatformBootstrap,    &a.PlatformUpdateUrl,
+                            &a.ApplicationUpdateUrl, &a.ApplicationArguments};
+  return members[i];
 }
 
 // The share of aliased reads allowed among all reads so far.
@@ -122,7 +120,7 @@ class RecordFiller {
   Status run() {
     if (!t_.hasDocument) return Status::success();
     // The document itself counts as one node read.
-    if (!count() || !startRecord(t_.root, &conf_)) return *fatal_;
+    if (!count() || !startRecord(t_.root, Record::AppConf)) return *fatal_;
     while (!stack_.empty()) {
       if (!step()) return *fatal_;
     }
@@ -140,7 +138,7 @@ class RecordFiller {
   // being applied from the last to the first.
   struct Frame {
     bool mergeList;
-    RecordRef record;
+    Record record;
     std::uint32_t node;
     std::uint32_t next;   // mapping: index of the next key; merge list: entries left
     std::uint32_t alias;  // the alias through which the mapping was reached, or kNone
@@ -430,7 +428,7 @@ class RecordFiller {
   // Starts reading node `idx` into `record`: a mapping is pushed to be
   // worked through; a null leaves the record as it is; anything else is a
   // value error.
-  bool startRecord(std::uint32_t idx, RecordRef record) {
+  bool startRecord(std::uint32_t idx, Record record) {
     Entered e;
     if (!enter(idx, e)) return false;
     const Node& n = t_.at(e.node);
@@ -445,16 +443,16 @@ class RecordFiller {
     if (n.kind == NodeKind::Scalar) {
       auto r = yaml::resolveScalar(t_, n);
       if (!r) return fail(r.takeError().text);
-      if (!r->isNull) typeError(n, recordName(record));
+      if (!r->isNull) typeError(n, recordInfo(record).name);
     } else {
-      typeError(n, recordName(record));
+      typeError(n, recordInfo(record).name);
     }
     leave(e);
     return true;
   }
 
   // Applies the value of a merge key to `record`.
-  bool merge(std::uint32_t idx, RecordRef record) {
+  bool merge(std::uint32_t idx, Record record) {
     const Node& v = t_.at(idx);
     switch (v.kind) {
       case NodeKind::Mapping:
@@ -476,7 +474,7 @@ class RecordFiller {
     Frame& f = stack_.back();
     const Node& m = t_.at(f.node);
     auto kids = t_.childrenOf(m);
-    const RecordRef record = f.record;
+    const Record record = f.record;
     if (f.mergeList) {
       if (f.next == 0) {
         stack_.pop_back();
@@ -502,41 +500,36 @@ class RecordFiller {
     std::string_view name;
     Got g = keyText(k, decoded, name);
     if (g != Got::Value) return g != Got::Fatal;
-    return std::visit([&](auto* r) { return fillMember(*r, f, name, keyNode.line, v); }, record);
+    return fillMember(record, f, name, keyNode.line, v);
   }
 
   // Fills the member of `record` whose key is `name` from node `value`. An
   // unknown key is skipped, its value not read; a member reached a second
   // time in the same mapping is a value error.
-  template <class R>
-  bool fillMember(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
+  bool fillMember(Record record, Frame& frame, std::string_view name, std::uint32_t keyLine,
                   std::uint32_t value) {
-    const auto& fields = RecordInfo<R>::kFields;
-    auto it = std::find_if(std::begin(fields), std::end(fields),
-                           [&](const Field<R>& field) { return field.key == name; });
-    if (it == std::end(fields)) return true;
-    std::uint32_t bit = 1u << (it - std::begin(fields));
+    const RecordInfo& info = recordInfo(record);
+    auto it = std::find(info.keys.begin(), info.keys.end(), name);
+    if (it == info.keys.end()) return true;
+    const auto i = static_cast<std::size_t>(it - info.keys.begin());
+    std::uint32_t bit = 1u << i;
     if (frame.done & bit) {
       std::string line = linePrefix(keyLine);
-      line.append("field ")
-          .append(name)
-          .append(" already set in type ")
-          .append(RecordInfo<R>::kName);
+      line.append("field ").append(name).append(" already set in type ").append(info.name);
       addError(std::move(line));
       return true;
     }
     frame.done |= bit;
-    return std::visit([&](auto member) { return fill(record.*member, value); }, it->member);
+    return std::visit([&](auto member) { return fill(member, value); }, memberOf(conf_, record, i));
   }
 
   // Reads node `idx` into a member, one overload for each kind of member.
-  bool fill(std::string& out, std::uint32_t idx) { return text(idx, out) != Got::Fatal; }
-  bool fill(bool& out, std::uint32_t idx) { return flag(idx, out) != Got::Fatal; }
-  bool fill(std::vector<std::string>& out, std::uint32_t idx) {
-    return list(idx, out) != Got::Fatal;
+  bool fill(std::string* out, std::uint32_t idx) { return text(idx, *out) != Got::Fatal; }
+  bool fill(bool* out, std::uint32_t idx) { return flag(idx, *out) != Got::Fatal; }
+  bool fill(std::vector<std::string>* out, std::uint32_t idx) {
+    return list(idx, *out) != Got::Fatal;
   }
-  bool fill(UpdateSection& out, std::uint32_t idx) { return startRecord(idx, &out); }
-  bool fill(TavoApplicationSection& out, std::uint32_t idx) { return startRecord(idx, &out); }
+  bool fill(Record section, std::uint32_t idx) { return startRecord(idx, section); }
 
   struct Duplicates {
     std::uint64_t total = 0;         // repeated-key pairs in the mapping
