@@ -265,8 +265,10 @@ class WindowsFileSystem final : public FileSystem {
 }  // namespace
 
 FileSystem& windowsFileSystem() {
-  static WindowsFileSystem fs;
-  return fs;
+  // Made on first use and never taken down: nothing is left to do when the
+  // process ends, so no destructor is registered to run then.
+  static WindowsFileSystem* const fs = new WindowsFileSystem;
+  return *fs;
 }
 
 }  // namespace launcher

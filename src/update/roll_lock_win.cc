@@ -44,8 +44,9 @@ Result<std::string> rollMutexName(std::string_view updateDir) {
 }
 
 RollLock& windowsRollLock() {
-  static WindowsRollLock lock;
-  return lock;
+  // Never taken down, as the file system: no destructor runs at the end.
+  static WindowsRollLock* const lock = new WindowsRollLock;
+  return *lock;
 }
 
 }  // namespace launcher
