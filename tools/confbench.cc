@@ -172,15 +172,12 @@ int main() {
       },
       [&] {
         launcher::yaml::Parser p(text);
-        for (;;) {
-          auto e = p.next();
-          if (!e || e->type == launcher::yaml::EventType::StreamEnd) break;
-          ++sink;
-        }
+        launcher::yaml::Event e;
+        while (p.next(e) && e.type != launcher::yaml::EventType::StreamEnd) ++sink;
       },
       [&] {
         launcher::yaml::Parser p(text);
-        auto t = launcher::yaml::composeFirstDocument([&p] { return p.next(); });
+        auto t = launcher::yaml::composeFirstDocument(p);
         sink += t ? t->nodes.size() : 0;
       },
       [&] {

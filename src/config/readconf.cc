@@ -12,7 +12,7 @@ namespace launcher {
 
 Result<AppConf> parseConf(const std::string& filename, std::string_view bytes) {
   yaml::Parser parser(bytes);
-  auto tree = yaml::composeFirstDocument([&parser] { return parser.next(); });
+  auto tree = yaml::composeFirstDocument(parser);
   AppConf conf;
   Status read = tree ? fillAppConf(std::move(*tree), conf) : Status(tree.takeError());
   if (!read) {
