@@ -13,13 +13,13 @@
 #include "start/environment_win.h"
 #include "start/program_files_win.h"
 
-// The C run time must not expand wildcards: the command line is read and
-// split as the launcher splits its own.
-extern "C" {
-int _dowildcard = 0;
-}
-
-int main() {
+// The process starts here: the link names this function as the entry point
+// and leaves out the C run time's start-up code. The program reads and
+// splits its command line itself, writes through Win32 handles and ends
+// with ExitProcess, so it needs nothing that code prepares (argument
+// vectors, standard streams, exit handlers).
+extern "C" [[noreturn]] void launcherEntry() {
+  launcher::runStaticConstructors();
   const launcher::StdHandles& handles = launcher::startupStdHandles();
   launcher::addQuietErrorMode();
 

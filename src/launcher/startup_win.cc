@@ -1,9 +1,22 @@
 #include "launcher/startup_win.h"
 
+#include <cstddef>
+
 #include "launcher/split_command_line.h"
 #include "platform/winerror_win.h"
 
+// The constructor list that the linker lays out: a marker of all bits set,
+// the constructors, a null entry at the end.
+extern "C" void (*__CTOR_LIST__[])();
+
 namespace launcher {
+
+void runStaticConstructors() {
+  std::size_t n = 0;
+  while (__CTOR_LIST__[n + 1] != nullptr) ++n;
+  // In reverse, the order in which the start-up code runs them.
+  for (; n > 0; --n) __CTOR_LIST__[n]();
+}
 
 void addQuietErrorMode() { SetErrorMode(GetErrorMode() | kQuietErrorModeBits); }
 

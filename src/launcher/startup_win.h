@@ -14,6 +14,11 @@ namespace launcher {
 inline constexpr UINT kQuietErrorModeBits =
     SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
 
+// Runs the constructors of objects with static storage that the linker
+// collected, as the C run time's start-up code would. The shipped programs
+// start at their own entry point without that code and call this first.
+void runStaticConstructors();
+
 // Adds kQuietErrorModeBits to the current error mode, keeping the bits
 // already set.
 void addQuietErrorMode();
