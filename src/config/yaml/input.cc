@@ -131,7 +131,11 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
         if (i < stop) break;
         continue;
       }
-      for (int k = 0; k < 8; ++k) dst[out + k] = src[i + k];
+      // Written out: at -Os a loop here would cost more than the copying.
+      char32_t* d = dst + out;
+      const unsigned char* b = src + i;
+      d[0] = b[0], d[1] = b[1], d[2] = b[2], d[3] = b[3];
+      d[4] = b[4], d[5] = b[5], d[6] = b[6], d[7] = b[7];
       out += 8;
       i += 8;
     }

@@ -23,11 +23,6 @@ Scanner::Scanner(std::string_view input) : input_(input), tokens_(kTypicalDepth)
 
 // ---- characters ----------------------------------------------------------
 
-void Scanner::advance() {
-  ++mark_.index;
-  ++mark_.column;
-}
-
 void Scanner::advanceLine() {
   if (ch() == '\r' && ch(1) == '\n') {
     mark_.index += 2;

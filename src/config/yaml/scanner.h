@@ -94,7 +94,10 @@ class Scanner {
   }
   bool decodeMore(std::size_t n);
   [[gnu::always_inline]] char32_t ch(std::size_t k = 0) const { return input_.at(mark_.index + k); }
-  void advance();
+  [[gnu::always_inline]] void advance() {
+    ++mark_.index;
+    ++mark_.column;
+  }
   void advanceLine();
   void readChar(std::string& out);
   // Appends the next `n` characters, which are decoded, and moves past them
