@@ -1,5 +1,7 @@
 #include "platform/winerror_win.h"
 
+#include <cstdint>
+
 #include "platform/utf.h"
 
 namespace launcher {
@@ -33,7 +35,7 @@ std::string systemMessage(DWORD code) {
   std::wstring text = messageInLanguage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
   if (text.empty()) text = messageInLanguage(code, 0);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
-  if (text.empty()) return "winapi error #" + std::to_string(code);
+  if (text.empty()) return "winapi error #" + std::to_string(std::uint64_t{code});
   return narrow(text);
 }
 
