@@ -16,7 +16,7 @@
 namespace launcher::yaml {
 
 // Room for a typical document's nesting and lookahead from the start.
-Scanner::Scanner(std::string_view input) : input_(input), tokens_(kTypicalDepth) {
+Scanner::Scanner(std::string_view input) : input_(input), tokens_(kTypicalQueue) {
   indents_.reserve(kTypicalDepth);
   simpleKeys_.reserve(kTypicalDepth);
 }

@@ -29,9 +29,12 @@ class Scanner {
   // counting the one the parser looks at; so the reading reaches that far
   // ahead of the parser (further while the first could still be a key).
   static constexpr std::size_t kLookahead = 3;
-  // Nesting, and queued tokens, that a typical document does not exceed.
+  // Nesting that a typical document does not exceed.
   static constexpr std::size_t kTypicalDepth = 16;
-  static_assert((kTypicalDepth & (kTypicalDepth - 1)) == 0, "the token ring's size");
+  // Tokens queued at a time in a typical document: the lookahead, and the
+  // key and collection start put in front of a simple key.
+  static constexpr std::size_t kTypicalQueue = 8;
+  static_assert((kTypicalQueue & (kTypicalQueue - 1)) == 0, "the token ring's size");
 
   explicit Scanner(std::string_view input);
 
