@@ -113,9 +113,11 @@ Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk)
   if (!listing) return listing.takeError();
   std::vector<DirEntry> entries = std::move(*listing);
   // std::string compares as unsigned bytes: UTF-8 byte order, code-point
-  // order, case-sensitive.
-  std::sort(entries.begin(), entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  // order, case-sensitive. The names of one folder differ, so any sort gives
+  // this order; the heap sort is the smallest in code.
+  auto before = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
+  std::make_heap(entries.begin(), entries.end(), before);
+  std::sort_heap(entries.begin(), entries.end(), before);
   walk.levels.push_back(Level{std::move(src), std::move(dst), std::move(entries), 0});
   return Status::success();
 }
