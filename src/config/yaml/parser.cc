@@ -26,11 +26,9 @@ enum class State {
   StreamStart,
   ImplicitDocumentStart,
   DocumentStart,
-  DocumentContent,
+  DocumentContent,      // after "---"
+  BareDocumentContent,  // a document without "---"
   DocumentEnd,
-  BlockNode,
-  BlockNodeOrIndentlessSequence,
-  FlowNode,
   BlockSequenceFirstEntry,
   BlockSequenceEntry,
   IndentlessSequenceEntry,
@@ -47,6 +45,7 @@ enum class State {
   FlowMappingValue,
   FlowMappingEmptyValue,
   End,
+  Failed,  // after a problem, which `error` keeps
 };
 
 // Where a node stands: which collection starts it may begin with.
@@ -80,6 +79,22 @@ constexpr TokenSet kEndsFlowValue = tokenSet(TokenType::FlowEntry, TokenType::Fl
 constexpr TokenSet kEndsPairKey =
     tokenSet(TokenType::Value, TokenType::FlowEntry, TokenType::FlowSequenceEnd);
 constexpr TokenSet kEndsPairValue = tokenSet(TokenType::FlowEntry, TokenType::FlowSequenceEnd);
+// The tokens that begin a node's content where the node stands.
+constexpr TokenSet kFlowContent =
+    tokenSet(TokenType::Scalar, TokenType::FlowSequenceStart, TokenType::FlowMappingStart);
+constexpr TokenSet kBlockContent =
+    kFlowContent | tokenSet(TokenType::BlockSequenceStart, TokenType::BlockMappingStart);
+constexpr TokenSet contentTokens(NodeContext context) {
+  switch (context) {
+    case NodeContext::Block:
+      return kBlockContent;
+    case NodeContext::BlockOrIndentlessSequence:
+      return kBlockContent | tokenSet(TokenType::BlockEntry);
+    case NodeContext::Flow:
+      return kFlowContent;
+  }
+  return kFlowContent;
+}
 // The tokens that begin a document of their own rather than a bare one.
 constexpr TokenSet kExplicitDocument =
     tokenSet(TokenType::VersionDirective, TokenType::TagDirective, TokenType::DocumentStart,
@@ -101,7 +116,7 @@ struct Properties {
 
 // Makes `out` an event of `type` and nothing else: every field is set, so
 // one event object can be filled again and again.
-void reset(Event& out, EventType type, Mark start, Mark end) {
+void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
   out.type = type;
   out.start = start;
   out.end = end;
@@ -125,16 +140,20 @@ struct Parser::Impl {
     marks.reserve(Scanner::kTypicalDepth);
   }
 
-  bool next(Event& out);
-  bool dispatch(Event& out);
+  // The step of the current state: true with the event, false on a problem.
+  bool step(Event& out);
+  // After a step gave false: the problem, kept for good.
+  void failed() {
+    if (!error) error = scanner.error();  // not a problem of the parser's own
+    state = State::Failed;
+  }
 
   bool streamStart(Event& out);
   bool documentStart(Event& out, bool implicit);
   bool documentContent(Event& out);
   bool documentEnd(Event& out);
-  bool node(Event& out, NodeContext context, Token* token);
-  bool nodeWithProperties(Event& out, NodeContext context);
-  bool content(Event& out, NodeContext context, Token* token, Mark start, bool tagged);
+  bool node(Event& out, NodeContext context, Token* token, State after);
+  bool notContent(Event& out, NodeContext context, Token* token, State after);
   bool blockSequenceEntry(Event& out, bool first);
   bool indentlessSequenceEntry(Event& out);
   bool blockMappingKey(Event& out, bool first);
@@ -154,10 +173,10 @@ struct Parser::Impl {
     return scanner.peek();
   }
   Token* pastDocumentEnds(bool& implicit);
-  Token* entryToken(bool first);
+  // The token that a collection's entry begins with.
+  Token* entryToken(bool first) { return first ? firstEntryToken() : scanner.peek(); }
+  Token* firstEntryToken();
   Token* flowEntryToken(bool first, TokenType end, std::string_view problem);
-  bool nodeOrEmpty(Event& out, Token* token, State next, NodeContext context, TokenSet noNode,
-                   Mark emptyAt);
   bool nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
                           TokenSet noNode);
   bool endCollection(Event& out, Token* token, EventType type, bool flow);
@@ -168,7 +187,7 @@ struct Parser::Impl {
     error = syntaxError(ProblemGroup::Structure, problem, place);
     return false;
   }
-  static bool emptyScalar(Event& out, Mark mark) {
+  static bool emptyScalar(Event& out, const Mark& mark) {
     reset(out, EventType::Scalar, mark, mark);
     out.implicit = true;
     return true;
@@ -195,7 +214,11 @@ Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(input))) {}
 Parser::~Parser() = default;
 
-bool Parser::next(Event& out) { return impl_->next(out); }
+bool Parser::next(Event& out) {
+  if (impl_->step(out)) return true;
+  impl_->failed();
+  return false;
+}
 
 const Error& Parser::error() const { return *impl_->error; }
 
@@ -203,22 +226,11 @@ Result<Event> Parser::next() {
   // The event is filled where the result keeps it; one return, so the
   // result itself is not moved either.
   Result<Event> result{Event()};
-  if (!impl_->next(*result)) result = *impl_->error;
+  if (!next(*result)) result = *impl_->error;
   return result;
 }
 
-bool Parser::Impl::next(Event& out) {
-  if (error) return false;
-  if (state == State::End) {
-    reset(out, EventType::StreamEnd, Mark{}, Mark{});
-    return true;
-  }
-  if (dispatch(out)) return true;
-  if (!error) error = scanner.error();  // the scanner's problem
-  return false;
-}
-
-bool Parser::Impl::dispatch(Event& out) {
+bool Parser::Impl::step(Event& out) {
   switch (state) {
     case State::StreamStart:
       return streamStart(out);
@@ -230,12 +242,8 @@ bool Parser::Impl::dispatch(Event& out) {
       return documentContent(out);
     case State::DocumentEnd:
       return documentEnd(out);
-    case State::BlockNode:
-      return node(out, NodeContext::Block, scanner.peek());
-    case State::BlockNodeOrIndentlessSequence:
-      return node(out, NodeContext::BlockOrIndentlessSequence, scanner.peek());
-    case State::FlowNode:
-      return node(out, NodeContext::Flow, scanner.peek());
+    case State::BareDocumentContent:
+      return node(out, NodeContext::Block, scanner.peek(), State::DocumentEnd);
     case State::BlockSequenceFirstEntry:
       return blockSequenceEntry(out, true);
     case State::BlockSequenceEntry:
@@ -268,7 +276,10 @@ bool Parser::Impl::dispatch(Event& out) {
       return flowMappingValue(out, true);
     case State::End:
       break;
+    case State::Failed:
+      return false;
   }
+  // After the stream's end: its end again, without a place.
   reset(out, EventType::StreamEnd, Mark{}, Mark{});
   return true;
 }
@@ -285,17 +296,13 @@ Token* Parser::Impl::pastDocumentEnds(bool& implicit) {
   }
 }
 
-// The token that a collection's entry begins with. Before the first entry
-// the collection's start token is skipped, and its place kept for the
-// problems found inside the collection.
-Token* Parser::Impl::entryToken(bool first) {
-  if (first) {
-    Token* start = scanner.peek();
-    if (!start) return nullptr;
-    marks.push_back(start->start);
-    scanner.skip();
-  }
-  return scanner.peek();
+// Before the first entry the collection's start token is skipped, and its
+// place kept for the problems found inside the collection.
+Token* Parser::Impl::firstEntryToken() {
+  Token* start = scanner.peek();
+  if (!start) return nullptr;
+  marks.push_back(start->start);
+  return skipAndPeek();
 }
 
 // The same for a flow collection, whose entries after the first follow a
@@ -310,28 +317,18 @@ Token* Parser::Impl::flowEntryToken(bool first, TokenType end, std::string_view 
   return skipAndPeek();
 }
 
-// The node that begins at `token`, read in state `next`'s place; or, when
-// the token is one of `noNode`, an empty scalar at `emptyAt`.
-bool Parser::Impl::nodeOrEmpty(Event& out, Token* token, State next, NodeContext context,
-                               TokenSet noNode, Mark emptyAt) {
-  if (!contains(noNode, token->type)) {
-    push(next);
-    return node(out, context, token);
-  }
-  state = next;
-  return emptyScalar(out, emptyAt);
-}
-
-// The same after the indicator ('-', '?' or ':'), which is skipped. An
-// empty block node stands at the indicator's end, an empty flow node at the
-// token after it.
+// The node after the indicator ('-', '?' or ':'), which is skipped, read
+// in state `next`'s place; or, when the token after it is one of `noNode`,
+// an empty scalar. An empty block node stands at the indicator's end, an
+// empty flow node at the token after it.
 bool Parser::Impl::nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
                                       TokenSet noNode) {
   const Mark indicatorEnd = indicator->end;
-  Token* after = skipAndPeek();
-  if (!after) return false;
-  return nodeOrEmpty(out, after, next, context, noNode,
-                     context == NodeContext::Flow ? after->start : indicatorEnd);
+  Token* token = skipAndPeek();
+  if (!token) return false;
+  if (!contains(noNode, token->type)) return node(out, context, token, next);
+  state = next;
+  return emptyScalar(out, context == NodeContext::Flow ? token->start : indicatorEnd);
 }
 
 // The end of the collection at `token`.
@@ -407,8 +404,7 @@ bool Parser::Impl::documentStart(Event& out, bool implicit) {
   if (implicit && !contains(kExplicitDocument, token->type)) {
     // A bare document: the default tag handles only, as it has no directives.
     tagDirectives.clear();
-    push(State::DocumentEnd);
-    state = State::BlockNode;
+    state = State::BareDocumentContent;
     reset(out, EventType::DocumentStart, token->start, token->start);
     out.implicit = true;
     return true;
@@ -426,7 +422,6 @@ bool Parser::Impl::documentStart(Event& out, bool implicit) {
   if (marker->type != TokenType::DocumentStart) {
     return fail("did not find expected <document start>", at(marker->start));
   }
-  push(State::DocumentEnd);
   state = State::DocumentContent;
   reset(out, EventType::DocumentStart, start, marker->end);
   scanner.skip();
@@ -459,10 +454,10 @@ bool Parser::Impl::documentContent(Event& out) {
   Token* token = scanner.peek();
   if (!token) return false;
   if (contains(kEndsDocumentContent, token->type)) {
-    state = pop();
+    state = State::DocumentEnd;
     return emptyScalar(out, token->start);
   }
-  return node(out, NodeContext::Block, token);
+  return node(out, NodeContext::Block, token, State::DocumentEnd);
 }
 
 bool Parser::Impl::documentEnd(Event& out) {
@@ -482,58 +477,22 @@ bool Parser::Impl::documentEnd(Event& out) {
   return true;
 }
 
-// The node at `token` (null: the scanner's problem). Most nodes have no
-// properties; those that do take the longer way.
-bool Parser::Impl::node(Event& out, NodeContext context, Token* token) {
+// The node at `token` (null: the scanner's problem), after which the
+// parser goes on in state `after`. Most nodes are content without
+// properties: a scalar, or a collection's start, whose first entry's state
+// skips its token and below which `after` waits on the stack.
+bool Parser::Impl::node(Event& out, NodeContext context, Token* token, State after) {
   if (!token) return false;
-  switch (token->type) {
-    case TokenType::Alias:
-      state = pop();
-      reset(out, EventType::Alias, token->start, token->end);
-      out.anchor = std::move(token->value);
-      scanner.skip();
-      return true;
-    case TokenType::Anchor:
-    case TokenType::Tag:
-      return nodeWithProperties(out, context);
-    default:
-      if (content(out, context, token, token->start, false)) return true;
-      return fail("did not find expected node content", within(token->start, token->start));
-  }
-}
-
-bool Parser::Impl::nodeWithProperties(Event& out, NodeContext context) {
-  Properties props;
-  Token* token = readProperties(props);
-  if (!token || !resolveTag(props)) return false;
-  const bool found = content(out, context, token, props.start, props.hasTag);
-  if (!found) {
-    if (props.anchor.empty() && !props.hasTag) {
-      return fail("did not find expected node content", within(props.start, token->start));
-    }
-    // Properties without content: an empty scalar.
-    state = pop();
-    reset(out, EventType::Scalar, props.start, props.end);
-    out.implicit = !props.hasTag;
-  }
-  out.anchor = std::move(props.anchor);
-  out.tag = std::move(props.tag);
-  return true;
-}
-
-// The scalar or collection start at `token`, the content of a node that
-// begins at `start`; false, with nothing stored, when the token cannot
-// begin content here. A collection's first entry's state skips its token.
-bool Parser::Impl::content(Event& out, NodeContext context, Token* token, Mark start, bool tagged) {
+  if (!contains(contentTokens(context), token->type)) return notContent(out, context, token, after);
   EventType type = EventType::SequenceStart;
   State next;
   switch (token->type) {
     case TokenType::Scalar:
-      reset(out, EventType::Scalar, start, token->end);
+      reset(out, EventType::Scalar, token->start, token->end);
       out.value = std::move(token->value);
       out.style = token->style;
-      out.implicit = !tagged && token->style == ScalarStyle::Plain;
-      state = pop();
+      out.implicit = token->style == ScalarStyle::Plain;
+      state = after;
       scanner.skip();
       return true;
     case TokenType::FlowSequenceStart:
@@ -544,25 +503,55 @@ bool Parser::Impl::content(Event& out, NodeContext context, Token* token, Mark s
       next = State::FlowMappingFirstKey;
       break;
     case TokenType::BlockSequenceStart:
-      if (context == NodeContext::Flow) return false;
       next = State::BlockSequenceFirstEntry;
       break;
     case TokenType::BlockMappingStart:
-      if (context == NodeContext::Flow) return false;
       type = EventType::MappingStart;
       next = State::BlockMappingFirstKey;
       break;
-    case TokenType::BlockEntry:
-      if (context != NodeContext::BlockOrIndentlessSequence) return false;
+    default:  // a "-" entry at its key's column
       next = State::IndentlessSequenceEntry;
       break;
-    default:
-      return false;
   }
-  reset(out, type, start, token->end);
-  out.implicit = !tagged;
+  reset(out, type, token->start, token->end);
+  out.implicit = true;
   out.flow = next == State::FlowSequenceFirstEntry || next == State::FlowMappingFirstKey;
+  push(after);
   state = next;
+  return true;
+}
+
+// A node that does not begin with its content: an alias, a node with
+// properties, or no node at all.
+bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token, State after) {
+  if (token->type == TokenType::Alias) {
+    state = after;
+    reset(out, EventType::Alias, token->start, token->end);
+    out.anchor = std::move(token->value);
+    scanner.skip();
+    return true;
+  }
+  Properties props;
+  if (token->type == TokenType::Anchor || token->type == TokenType::Tag) {
+    token = readProperties(props);
+    if (!token || !resolveTag(props)) return false;
+  } else {
+    props.start = token->start;
+  }
+  if (contains(contentTokens(context), token->type)) {
+    node(out, context, token, after);
+    out.start = props.start;
+    if (props.hasTag) out.implicit = false;
+  } else if (!props.anchor.empty() || props.hasTag) {
+    // Properties without content: an empty scalar.
+    state = after;
+    reset(out, EventType::Scalar, props.start, props.end);
+    out.implicit = !props.hasTag;
+  } else {
+    return fail("did not find expected node content", within(props.start, token->start));
+  }
+  out.anchor = std::move(props.anchor);
+  out.tag = std::move(props.tag);
   return true;
 }
 
@@ -634,8 +623,7 @@ bool Parser::Impl::flowSequenceEntry(Event& out, bool first) {
     return true;
   }
   if (token->type != TokenType::FlowSequenceEnd) {
-    push(State::FlowSequenceEntry);
-    return node(out, NodeContext::Flow, token);
+    return node(out, NodeContext::Flow, token, State::FlowSequenceEntry);
   }
   return endCollection(out, token, EventType::SequenceEnd, false);
 }
@@ -643,8 +631,12 @@ bool Parser::Impl::flowSequenceEntry(Event& out, bool first) {
 bool Parser::Impl::flowSequenceEntryMappingKey(Event& out) {
   Token* token = scanner.peek();
   if (!token) return false;
-  return nodeOrEmpty(out, token, State::FlowSequenceEntryMappingValue, NodeContext::Flow,
-                     kEndsPairKey, token->start);
+  // The pair's key, or an empty one.
+  if (!contains(kEndsPairKey, token->type)) {
+    return node(out, NodeContext::Flow, token, State::FlowSequenceEntryMappingValue);
+  }
+  state = State::FlowSequenceEntryMappingValue;
+  return emptyScalar(out, token->start);
 }
 
 bool Parser::Impl::flowSequenceEntryMappingValue(Event& out) {
@@ -680,8 +672,7 @@ bool Parser::Impl::flowMappingKey(Event& out, bool first) {
     return emptyScalar(out, token->start);
   }
   if (token->type != TokenType::FlowMappingEnd) {
-    push(State::FlowMappingEmptyValue);
-    return node(out, NodeContext::Flow, token);
+    return node(out, NodeContext::Flow, token, State::FlowMappingEmptyValue);
   }
   return endCollection(out, token, EventType::MappingEnd, true);
 }
