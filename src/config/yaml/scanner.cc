@@ -870,12 +870,13 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
         if (contentAt(k)) return fail("found a tab character that violates indentation", start);
         blankLine = mark_.line;
       }
-      if (!gap.leadingBlanks) appendUtf8(gap.whitespaces, c);
+      if (!gap.leadingBlanks && gap.blanks++ == 0) gap.blanksFrom = mark_.index;
       advance();
     } else if (isBreak(c)) {
       if (!gap.leadingBlanks) {
-        gap.whitespaces.clear();
-        readLine(gap.leadingBreak);
+        gap.blanks = 0;
+        gap.leadingBreak = c == 0x2028 || c == 0x2029 ? c : U'\n';
+        advanceLine();
         gap.leadingBlanks = true;
       } else {
         readLine(gap.trailingBreaks);
@@ -888,25 +889,27 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
 
 // Appends the gap before the next part of the text: blanks as they are,
 // line breaks folded.
-void Scanner::Gap::flush(std::string& text) {
-  if (leadingBlanks) {
-    if (!leadingBreak.empty() && leadingBreak[0] == '\n') {
-      if (trailingBreaks.empty()) {
+void Scanner::flushGap(Gap& gap, std::string& text) {
+  if (gap.leadingBlanks) {
+    if (gap.leadingBreak == '\n') {
+      if (gap.trailingBreaks.empty()) {
         text += ' ';
       } else {
-        text += trailingBreaks;
+        text += gap.trailingBreaks;
       }
     } else {
-      text += leadingBreak;
-      text += trailingBreaks;
+      if (gap.leadingBreak != 0) appendUtf8(text, gap.leadingBreak);
+      text += gap.trailingBreaks;
     }
-    leadingBreak.clear();
-    trailingBreaks.clear();
-    leadingBlanks = false;
+    gap.leadingBreak = 0;
+    gap.trailingBreaks.clear();
+    gap.leadingBlanks = false;
   } else {
-    text += whitespaces;
+    for (std::size_t k = 0; k < gap.blanks; ++k) {
+      text += static_cast<char>(input_.at(gap.blanksFrom + k));
+    }
   }
-  whitespaces.clear();
+  gap.blanks = 0;
 }
 
 bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end) {
@@ -1167,7 +1170,7 @@ bool Scanner::scanFlowScalar(bool single) {
     if (ch() == (single ? U'\'' : U'"')) break;
     // Blanks and breaks between the parts of the text.
     YAML_TRY(scanGap(gap, -1, start));
-    gap.flush(text);
+    flushGap(gap, text);
   }
   advance();
   token.end = mark_;
@@ -1190,7 +1193,7 @@ bool Scanner::scanPlainScalar() {
     std::size_t run = 0;
     YAML_TRY(measurePlainRun(run));
     if (run > 0) {
-      gap.flush(text);
+      flushGap(gap, text);
       readChars(run, text);
       end = mark_;
     }

@@ -174,12 +174,16 @@ class Scanner {
   // The white space between two parts of a flow or plain scalar.
   struct Gap {
     bool leadingBlanks = false;  // a line break was met
-    std::string whitespaces;
-    std::string leadingBreak;
+    // The blanks before any break, by the index of the first and their
+    // number: they are still decoded when the gap is flushed.
+    std::size_t blanksFrom = 0;
+    std::size_t blanks = 0;
+    char32_t leadingBreak = 0;  // the first break as the text takes it; 0 for none
     std::string trailingBreaks;
-    void flush(std::string& text);
   };
   bool scanGap(Gap& gap, long tabIndent, Mark start);
+  // Appends what the gap stands for to `text`, and empties it.
+  void flushGap(Gap& gap, std::string& text);
   enum class Chomping { Strip, Clip, Keep };
   // The text of a block scalar as its lines are read. The line breaks after
   // the last line with content wait until the next such line shows whether

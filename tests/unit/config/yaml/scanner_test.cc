@@ -29,6 +29,20 @@ TEST(YamlScanner, ScalarStyles) {
       {"double-quoted folding and escaped break", "\"a\n  b \\\n  c\"",
        "+DOC\n=VAL \"a b c\n-DOC\n"},
       {"double-quoted escaped break joins", "\"ab\\\n  cd\"", "+DOC\n=VAL \"abcd\n-DOC\n"},
+      // A line or paragraph separator is kept where a line feed would fold;
+      // a line feed after it stays a line feed, and one before it gives way.
+      {"plain folding at a line separator", "a: x\xE2\x80\xA8  y\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :x\xE2\x80\xA8y\n-MAP\n-DOC\n"},
+      {"plain folding at a separator and a break", "a: x\xE2\x80\xA8\n  y\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :x\xE2\x80\xA8\\ny\n-MAP\n-DOC\n"},
+      {"plain folding at a break and a separator", "a: x\n\xE2\x80\xA9  y\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :x\xE2\x80\xA9y\n-MAP\n-DOC\n"},
+      {"plain folding at a next-line character", "a: x\xC2\x85  y\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL :x y\n-MAP\n-DOC\n"},
+      {"blanks inside quotes kept as written", "a: 'p \t q'\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL 'p \\t q\n-MAP\n-DOC\n"},
+      {"blanks after an escaped break dropped", "a: \"p\\\n   \\tq  r\"\n",
+       "+DOC\n+MAP\n=VAL :a\n=VAL \"p\\tq  r\n-MAP\n-DOC\n"},
   };
   expectEvents(cases);
 }
