@@ -310,6 +310,33 @@ class RecordFiller {
     return false;
   }
 
+  // What begin() found at a member's node.
+  enum class Found { Fatal, Scalar, Sequence, Neither };
+
+  // Starts reading node `idx` for a member of type `type`, following an
+  // alias into `e`: a scalar is resolved into `value` (with `textOnly`, an
+  // untagged one only as far as the null words), a sequence is reported
+  // when `sequences` are read, and anything else is a value error unless
+  // its keys repeat. After anything but Fatal, the caller calls leave(e).
+  Found begin(std::uint32_t idx, std::string_view type, bool textOnly, bool sequences, Entered& e,
+              yaml::ScalarValue& value) {
+    if (!enter(idx, e)) return Found::Fatal;
+    const Node& n = t_.at(e.node);
+    if (n.kind == NodeKind::Scalar) {
+      if (textOnly && n.tag == 0) {
+        value.isNull = n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
+        return Found::Scalar;
+      }
+      Result<yaml::ScalarValue> r = yaml::resolveScalar(t_, n);
+      if (!r) return fail(r.takeError().text), Found::Fatal;
+      value = std::move(*r);
+      return Found::Scalar;
+    }
+    if (n.kind == NodeKind::Sequence && sequences) return Found::Sequence;
+    if (n.kind == NodeKind::Sequence || !duplicateKeys(e.node)) typeError(n, type);
+    return Found::Neither;
+  }
+
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
   // (nullptr: a value error, as for a mapping).
@@ -317,27 +344,21 @@ class RecordFiller {
   // so an untagged scalar needs no resolving beyond the null words.
   template <bool kTextOnly = false, class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
+    constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
     Entered e;
-    if (!enter(idx, e)) return Got::Fatal;
-    const Node& n = t_.at(e.node);
+    yaml::ScalarValue value;
     Got got = Got::None;
-    if (n.kind == NodeKind::Scalar) {
-      Result<yaml::ScalarValue> r = yaml::ScalarValue();
-      if (kTextOnly && n.tag == 0) {
-        r->isNull = n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
-      } else {
-        r = yaml::resolveScalar(t_, n);
-      }
-      if (!r) return fail(r.takeError().text), Got::Fatal;
-      got = scalar(n, *r);
-    } else if constexpr (!std::is_null_pointer_v<OnSequence>) {
-      if (n.kind == NodeKind::Sequence) {
-        got = sequence(n);
-      } else if (!duplicateKeys(e.node)) {
-        typeError(n, type);
-      }
-    } else if (n.kind == NodeKind::Sequence || !duplicateKeys(e.node)) {
-      typeError(n, type);
+    switch (begin(idx, type, kTextOnly, kSequences, e, value)) {
+      case Found::Fatal:
+        return Got::Fatal;
+      case Found::Scalar:
+        got = scalar(t_.at(e.node), value);
+        break;
+      case Found::Sequence:
+        if constexpr (kSequences) got = sequence(t_.at(e.node));
+        break;
+      case Found::Neither:
+        break;
     }
     leave(e);
     return got;
