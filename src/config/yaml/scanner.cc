@@ -230,18 +230,20 @@ Scanner::TokenQueue::TokenQueue(std::size_t capacity) : pool_(capacity), ring_(c
   for (std::size_t k = 0; k < capacity; ++k) ring_[k] = k;
 }
 
+void Scanner::TokenQueue::grow() {
+  // Twice the room. The live numbers go to the front of the new ring in
+  // order, the new slots' numbers after them.
+  const std::size_t had = ring_.size();
+  pool_.resize(2 * had);
+  std::vector<std::size_t> grown(2 * had);
+  for (std::size_t k = 0; k < had; ++k) grown[k] = slot(k);
+  for (std::size_t k = had; k < 2 * had; ++k) grown[k] = k;
+  ring_ = std::move(grown);
+  head_ = 0;
+}
+
 Token& Scanner::TokenQueue::emplace(std::size_t pos) {
-  if (size_ == ring_.size()) {
-    // Full: twice the room. The live numbers go to the front of the new
-    // ring in order, the new slots' numbers after them.
-    const std::size_t had = ring_.size();
-    pool_.resize(2 * had);
-    std::vector<std::size_t> grown(2 * had);
-    for (std::size_t k = 0; k < had; ++k) grown[k] = slot(k);
-    for (std::size_t k = had; k < 2 * had; ++k) grown[k] = k;
-    ring_ = std::move(grown);
-    head_ = 0;
-  }
+  if (size_ == ring_.size()) grow();
   // The first free number comes round to `pos`.
   const std::size_t free = slot(size_);
   for (std::size_t k = size_; k > pos; --k) slot(k) = slot(k - 1);

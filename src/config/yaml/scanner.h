@@ -73,6 +73,7 @@ class Scanner {
     }
 
    private:
+    [[gnu::noinline]] void grow();
     [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {
       return ring_[(head_ + pos) & (ring_.size() - 1)];
     }
