@@ -48,13 +48,6 @@ enum class State {
   Failed,  // after a problem, which `error` keeps
 };
 
-// Where a node stands: which collection starts it may begin with.
-enum class NodeContext {
-  Block,                      // any collection
-  BlockOrIndentlessSequence,  // also a sequence of "-" entries at the key's column
-  Flow,                       // flow collections only
-};
-
 // A set of token types, one bit each.
 using TokenSet = std::uint32_t;
 static_assert(static_cast<unsigned>(TokenType::Scalar) < 32, "a token type's bit");
@@ -65,6 +58,18 @@ constexpr TokenSet tokenSet(Types... types) {
 }
 constexpr bool contains(TokenSet set, TokenType type) {
   return (set >> static_cast<unsigned>(type)) & 1;
+}
+
+// Where a node stands, as the tokens that can begin its content there: a
+// scalar, and which collection starts.
+enum class NodeContext : TokenSet {
+  Flow = tokenSet(TokenType::Scalar, TokenType::FlowSequenceStart, TokenType::FlowMappingStart),
+  Block = Flow | tokenSet(TokenType::BlockSequenceStart, TokenType::BlockMappingStart),
+  // Also a sequence of "-" entries at the key's column.
+  BlockOrIndentlessSequence = Block | tokenSet(TokenType::BlockEntry),
+};
+constexpr bool beginsContent(NodeContext context, TokenType type) {
+  return contains(static_cast<TokenSet>(context), type);
 }
 
 // The tokens at which a node is empty, by the place where it would stand.
@@ -79,22 +84,6 @@ constexpr TokenSet kEndsFlowValue = tokenSet(TokenType::FlowEntry, TokenType::Fl
 constexpr TokenSet kEndsPairKey =
     tokenSet(TokenType::Value, TokenType::FlowEntry, TokenType::FlowSequenceEnd);
 constexpr TokenSet kEndsPairValue = tokenSet(TokenType::FlowEntry, TokenType::FlowSequenceEnd);
-// The tokens that begin a node's content where the node stands.
-constexpr TokenSet kFlowContent =
-    tokenSet(TokenType::Scalar, TokenType::FlowSequenceStart, TokenType::FlowMappingStart);
-constexpr TokenSet kBlockContent =
-    kFlowContent | tokenSet(TokenType::BlockSequenceStart, TokenType::BlockMappingStart);
-constexpr TokenSet contentTokens(NodeContext context) {
-  switch (context) {
-    case NodeContext::Block:
-      return kBlockContent;
-    case NodeContext::BlockOrIndentlessSequence:
-      return kBlockContent | tokenSet(TokenType::BlockEntry);
-    case NodeContext::Flow:
-      return kFlowContent;
-  }
-  return kFlowContent;
-}
 // The tokens that begin a document of their own rather than a bare one.
 constexpr TokenSet kExplicitDocument =
     tokenSet(TokenType::VersionDirective, TokenType::TagDirective, TokenType::DocumentStart,
@@ -483,7 +472,7 @@ bool Parser::Impl::documentEnd(Event& out) {
 // skips its token and below which `after` waits on the stack.
 bool Parser::Impl::node(Event& out, NodeContext context, Token* token, State after) {
   if (!token) return false;
-  if (!contains(contentTokens(context), token->type)) return notContent(out, context, token, after);
+  if (!beginsContent(context, token->type)) return notContent(out, context, token, after);
   EventType type = EventType::SequenceStart;
   State next;
   switch (token->type) {
@@ -538,7 +527,7 @@ bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token, Sta
   } else {
     props.start = token->start;
   }
-  if (contains(contentTokens(context), token->type)) {
+  if (beginsContent(context, token->type)) {
     node(out, context, token, after);
     out.start = props.start;
     if (props.hasTag) out.implicit = false;
