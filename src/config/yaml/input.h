@@ -55,7 +55,9 @@ class InputDecoder {
 
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
-  bool pastEnd(std::size_t index) const { return index >= base_ + size_ && exhausted(); }
+  [[gnu::always_inline]] bool pastEnd(std::size_t index) const {
+    return index >= base_ + size_ && exhausted();
+  }
 
   // The characters before `index` are not asked for again; the memory they
   // take is reused once they are a good part of what is kept.

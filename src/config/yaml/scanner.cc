@@ -152,10 +152,9 @@ void Scanner::readLine(std::string& out) {
   advanceLine();
 }
 
-// "---" or "..." at the start of a line, followed by a blank or break. Needs
-// four cached characters.
-bool Scanner::atDocumentIndicator() const {
-  if (mark_.column != 0) return false;
+// At the start of a line: "---" or "...", followed by a blank or break.
+// Needs four cached characters.
+bool Scanner::documentIndicatorAtLineStart() const {
   char32_t c = ch();
   return (c == '-' || c == '.') && ch(1) == c && ch(2) == c && isBlankOrEnd(ch(3));
 }
@@ -168,11 +167,10 @@ bool Scanner::inLineIndentation() const {
   return true;
 }
 
-// A '#' that begins a comment: at the start of the input or of a line, or
-// after a blank.
-bool Scanner::atComment() const {
-  return ch() == '#' &&
-         (mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1)));
+// Whether a '#' here begins a comment: at the start of the input or of a
+// line, or after a blank.
+bool Scanner::commentCanStart() const {
+  return mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1));
 }
 
 bool Scanner::contentAt(std::size_t k) const { return !isBreakOrEnd(ch(k)) && ch(k) != '#'; }

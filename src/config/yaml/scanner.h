@@ -113,9 +113,15 @@ class Scanner {
   // flow indicator inside a flow. `length` is that number.
   bool measurePlainRun(std::size_t& length);
   void readLine(std::string& out);
-  bool atDocumentIndicator() const;
+  // "---" or "..." at the start of a line, followed by a blank or break;
+  // a '#' that begins a comment. The common answer is found inline.
+  [[gnu::always_inline]] bool atDocumentIndicator() const {
+    return mark_.column == 0 && documentIndicatorAtLineStart();
+  }
+  bool documentIndicatorAtLineStart() const;
   bool inLineIndentation() const;
-  bool atComment() const;
+  [[gnu::always_inline]] bool atComment() const { return ch() == '#' && commentCanStart(); }
+  bool commentCanStart() const;
   // Whether the character `k` places ahead begins content: neither a line
   // break, the end of the input nor a comment.
   bool contentAt(std::size_t k) const;
