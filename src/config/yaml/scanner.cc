@@ -424,7 +424,7 @@ bool Scanner::scanToNextToken() {
 // gone too far; a key that had to be one is then an error. Possible keys lie
 // on the slot stack in the order of the text, so the stale ones are the
 // lowest; slots below `firstLive_` hold no possible key.
-bool Scanner::staleSimpleKeys() {
+bool Scanner::dropStaleSimpleKeys() {
   while (firstLive_ < simpleKeys_.size()) {
     SimpleKey& key = simpleKeys_[firstLive_];
     if (key.possible) {
@@ -502,8 +502,7 @@ bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenTy
   return true;
 }
 
-void Scanner::unrollIndent(long column) {
-  if (flowLevel_ > 0) return;
+void Scanner::closeBlocks(long column) {
   while (indent_ > column) {
     emit(TokenType::BlockEnd, mark_);
     indent_ = indents_.back();

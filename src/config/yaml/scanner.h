@@ -145,13 +145,20 @@ class Scanner {
   void insert(std::size_t tokenNumber, TokenType type, Mark mark);
 
   // Simple keys, indentation, flow level.
-  bool staleSimpleKeys();
+  [[gnu::always_inline]] bool staleSimpleKeys() {
+    return firstLive_ >= simpleKeys_.size() || dropStaleSimpleKeys();
+  }
+  bool dropStaleSimpleKeys();
   bool saveSimpleKey();
   bool removeSimpleKey();
   bool increaseFlowLevel();
   void decreaseFlowLevel();
   bool rollIndent(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
-  void unrollIndent(long column);
+  // Closes the block collections deeper than `column`.
+  [[gnu::always_inline]] void unrollIndent(long column) {
+    if (flowLevel_ == 0 && indent_ > column) closeBlocks(column);
+  }
+  void closeBlocks(long column);
 
   // Fetchers, one per kind of token.
   bool fetchStreamStart();
