@@ -5,17 +5,17 @@
 #include "launcher/split_command_line.h"
 #include "platform/winerror_win.h"
 
-// The constructor list that the linker lays out: a marker of all bits set,
-// the constructors, a null entry at the end.
-extern "C" void (*__CTOR_LIST__[])();
+// The constructor list that the linker lays out (its symbol __CTOR_LIST__):
+// a marker of all bits set, the constructors, a null entry at the end.
+extern "C" void (*linkerConstructorList[])() __asm__("__CTOR_LIST__");
 
 namespace launcher {
 
 void runStaticConstructors() {
   std::size_t n = 0;
-  while (__CTOR_LIST__[n + 1] != nullptr) ++n;
+  while (linkerConstructorList[n + 1] != nullptr) ++n;
   // In reverse, the order in which the start-up code runs them.
-  for (; n > 0; --n) __CTOR_LIST__[n]();
+  for (; n > 0; --n) linkerConstructorList[n]();
 }
 
 void addQuietErrorMode() { SetErrorMode(GetErrorMode() | kQuietErrorModeBits); }
