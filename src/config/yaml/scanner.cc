@@ -79,7 +79,7 @@ constexpr std::array<unsigned char, 128> kPlainClass = [] {
 }();
 
 // Whether the plain scalar's run goes on over `c`, followed by `next`.
-bool plainContinues(char32_t c, char32_t next, bool flow) {
+[[gnu::always_inline]] inline bool plainContinues(char32_t c, char32_t next, bool flow) {
   if (c < 0x80) {
     unsigned char cls = kPlainClass[c];
     if (cls & (flow ? kEndsRun | kEndsFlowRun : kEndsRun)) return false;
@@ -130,7 +130,11 @@ bool Scanner::measurePlainRun(std::size_t& length) {
           if (c >= 0x80 || (kPlainClass[c] & stops)) break;
           ++n;
         }
-        if (n >= last || !plainContinues(p[n], p[n + 1], flow)) break;
+        if (n >= last) break;
+        if (!plainContinues(p[n], p[n + 1], flow)) {
+          length = n;
+          return true;
+        }
         ++n;
       }
     }
