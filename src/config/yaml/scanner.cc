@@ -215,6 +215,10 @@ bool Scanner::finishLine(Mark start) {
   return true;
 }
 
+bool Scanner::failDepth(Mark context) {
+  return fail("exceeded max depth of " + std::to_string(kMaxDepth), context);
+}
+
 bool Scanner::fail(std::string_view problem, Mark context) {
   error_ = syntaxError(ProblemGroup::Token, problem, within(context, mark_));
   return false;
@@ -260,10 +264,15 @@ Token& Scanner::TokenQueue::emplace(std::size_t pos) {
 }
 
 Token* Scanner::settleHead() {
-  if (error_) return nullptr;
-  if (!fetchMoreTokens() && !error_) error_ = Error("yaml: internal scanner error");
-  headSettled_ = !error_;
-  return error_ ? nullptr : &tokens_.front();
+  if (error_ || !fetchMoreTokens() || error_) return settleFailed();
+  headSettled_ = true;
+  return &tokens_.front();
+}
+
+Token* Scanner::settleFailed() {
+  // Every failing step records its problem; this one would be ours.
+  if (!error_) error_ = Error("yaml: internal scanner error");
+  return nullptr;
 }
 
 void Scanner::skip() {
@@ -469,7 +478,7 @@ bool Scanner::increaseFlowLevel() {
   slot.mark = mark_;
   simpleKeys_.push_back(slot);
   if (++flowLevel_ > kMaxDepth) {
-    return fail("exceeded max depth of " + std::to_string(kMaxDepth), last);
+    return failDepth(last);
   }
   return true;
 }
@@ -495,7 +504,7 @@ bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenTy
   indents_.push_back(indent_);
   indent_ = column;
   if (indents_.size() > kMaxDepth) {
-    return fail("exceeded max depth of " + std::to_string(kMaxDepth), simpleKeys_.back().mark);
+    return failDepth(simpleKeys_.back().mark);
   }
   if (number) {
     insert(*number, type, mark);

@@ -136,6 +136,7 @@ class Scanner {
 
   // Token queue.
   Token* settleHead();
+  [[gnu::cold, gnu::noinline]] Token* settleFailed();
   bool fetchMoreTokens();
   bool fetchNextToken();
   void append(Token&& t);
@@ -219,6 +220,8 @@ class Scanner {
   bool scanPlainScalar();
 
   bool fail(std::string_view problem, Mark context);
+  // The nesting went deeper than kMaxDepth.
+  [[gnu::cold, gnu::noinline]] bool failDepth(Mark context);
 
   InputDecoder input_;
   Mark mark_;
