@@ -20,9 +20,16 @@ for d in "$gccinc" "$gccinc/x86_64-w64-mingw32" "$gccinc/backward"; do
   win+=("--extra-arg=-isystem$d")
 done
 
+# clang does not know every GCC option of the product build: the Windows
+# commands are read from a copy without those.
+windb=$(mktemp -d)
+trap 'rm -rf "$windb"' EXIT
+sed -e 's/ -fno-declone-ctor-dtor//g' -e 's/ -fno-ipa-sra//g' \
+  "$windows/compile_commands.json" >"$windb/compile_commands.json"
+
 status=0
 git ls-files -z 'src/*.cc' | grep -zv '_win\.cc$' |
   xargs -0 -P "$jobs" -n 4 "$tidy" "${common[@]}" -p "$host" || status=1
 git ls-files -z 'src/*_win.cc' |
-  xargs -0 -P "$jobs" -n 4 "$tidy" "${common[@]}" "${win[@]}" -p "$windows" || status=1
+  xargs -0 -P "$jobs" -n 4 "$tidy" "${common[@]}" "${win[@]}" -p "$windb" || status=1
 exit $status
