@@ -23,7 +23,7 @@ inline bool isHex(char32_t c) {
 inline int hexValue(char32_t c) {
   return isDigit(c) ? int(c - '0') : (c >= 'a' ? int(c - 'a' + 10) : int(c - 'A' + 10));
 }
-inline bool isFlowIndicator(char32_t c) {
+[[gnu::always_inline]] inline bool isFlowIndicator(char32_t c) {
   return c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
 }
 
