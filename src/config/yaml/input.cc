@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "config/yaml/syntax_error.h"
 #include "platform/utf.h"
 
@@ -27,6 +31,40 @@ constexpr std::array<bool, 128> kAllowedAscii = [] {
   }
   return t;
 }();
+
+// Copies the characters of `src` from `i` on, before `end`, to `dst` from
+// `out` on, sixteen at a time while each of the sixteen is printable ASCII,
+// a tab or a line break; gives the index where it stopped.
+std::size_t copyAsciiRun(const unsigned char* src, std::size_t i, std::size_t end, char32_t* dst,
+                         std::size_t& out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= end) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Below 0x20 as signed bytes: the control characters and every byte
+    // beyond ASCII; of those only tab, line feed and carriage return pass.
+    const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));
+    const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                                                     _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
+                                        _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+    const __m128i bad =
+        _mm_or_si128(_mm_andnot_si128(breaks, low), _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+    if (_mm_movemask_epi8(bad) != 0) break;
+    const __m128i lo = _mm_unpacklo_epi8(x, zero);
+    const __m128i hi = _mm_unpackhi_epi8(x, zero);
+    auto* d = reinterpret_cast<__m128i*>(dst + out);
+    _mm_storeu_si128(d, _mm_unpacklo_epi16(lo, zero));
+    _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(lo, zero));
+    _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(hi, zero));
+    _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(hi, zero));
+    out += 16;
+    i += 16;
+  }
+#else
+  (void)src, (void)end, (void)dst, (void)out;
+#endif
+  return i;
+}
 
 // The character problem for a UTF-8 sequence that does not decode.
 const char* utf8ProblemText(Utf8Problem problem) {
@@ -115,6 +153,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
   const auto* src = reinterpret_cast<const unsigned char*>(block.data());
   std::size_t i = next_;
   while (i < block.size()) {
+    i = copyAsciiRun(src, i, block.size(), dst, out);
     // A run of ASCII characters without further checks: eight at a time
     // while none of them is a control character, DEL or beyond ASCII.
     while (i + 8 <= block.size()) {
