@@ -7,6 +7,10 @@
 #include "config/yaml/chars.h"
 #include "platform/utf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Scanner steps return false on a problem, which `fail` has recorded.
 #define YAML_TRY(expr)         \
   do {                         \
@@ -114,6 +118,47 @@ constexpr std::array<bool, 128> kIndicatorOrBlank = [] {
   return t;
 }();
 
+// The number of the `size` bytes from `bytes` on, all ASCII, before the
+// first line break.
+std::size_t lineBytes(const char* bytes, std::size_t size) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  while (n + 16 <= size) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+    if (const int mask = _mm_movemask_epi8(stop)) return n + __builtin_ctz(mask);
+    n += 16;
+  }
+#endif
+  while (n < size && bytes[n] != '\n' && bytes[n] != '\r') ++n;
+  return n;
+}
+
+// The number of the `size` bytes from `bytes` on, all ASCII, before the
+// first one that ends a plain scalar's run or may end it: a blank, a line
+// break, ':' and, inside a flow, a flow indicator.
+std::size_t plainBytes(const char* bytes, std::size_t size, bool flow) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  while (n + 16 <= size) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+    __m128i stop =
+        _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
+    if (flow) {
+      for (char c : {',', '[', ']', '{', '}'}) {
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
+      }
+    }
+    if (const int mask = _mm_movemask_epi8(stop)) return n + __builtin_ctz(mask);
+    n += 16;
+  }
+#endif
+  const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
+  while (n < size && !(kPlainClass[static_cast<unsigned char>(bytes[n])] & stops)) ++n;
+  return n;
+}
+
 bool Scanner::measurePlainRun(std::size_t& length) {
   const bool flow = flowLevel_ > 0;
   const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
@@ -125,10 +170,14 @@ bool Scanner::measurePlainRun(std::size_t& length) {
       const char32_t* p = input_.data(mark_.index);
       const std::size_t last = input_.decodedEnd() - mark_.index - 2;
       for (;;) {
-        while (n < last) {
-          const char32_t c = p[n];
-          if (c >= 0x80 || (kPlainClass[c] & stops)) break;
-          ++n;
+        if (const char* bytes = input_.asciiBytes(mark_.index + n, last - n)) {
+          n += plainBytes(bytes, last - n, flow);
+        } else {
+          while (n < last) {
+            const char32_t c = p[n];
+            if (c >= 0x80 || (kPlainClass[c] & stops)) break;
+            ++n;
+          }
         }
         if (n >= last) break;
         if (!plainContinues(p[n], p[n + 1], flow)) {
@@ -202,7 +251,11 @@ bool Scanner::skipToLineEnd() {
     const char32_t* p = input_.data(mark_.index);
     const std::size_t n = input_.decodedEnd() - mark_.index;
     std::size_t k = 1;
-    while (k < n && ((p[k] > '\r' && p[k] < 0x80) || !isBreak(p[k]))) ++k;
+    if (const char* bytes = input_.asciiBytes(mark_.index, n)) {
+      k += lineBytes(bytes + 1, n - 1);
+    } else {
+      while (k < n && ((p[k] > '\r' && p[k] < 0x80) || !isBreak(p[k]))) ++k;
+    }
     mark_.index += k;
     mark_.column += k;
   }

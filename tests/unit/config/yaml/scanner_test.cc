@@ -205,6 +205,45 @@ TEST(YamlScanner, ImplicitKeyLimits) {
   EXPECT_EQ(firstError("a: 1\n\"b\n  c\": d\n"), "yaml: line 2: could not find expected ':'");
 }
 
+TEST(YamlScanner, PlainRunsAndCommentsOfEveryLength) {
+  // Runs and comments are measured several characters at a time: every
+  // length around those steps, and every way a run ends.
+  const std::string doc = "+STR\n+DOC\n";
+  const std::string end = "-DOC\n-STR\n";
+  for (std::size_t len = 1; len <= 40; ++len) {
+    SCOPED_TRACE(len);
+    const std::string w(len, 'w');
+    const std::string map = doc + "+MAP\n=VAL :k\n=VAL :" + w + "\n-MAP\n" + end;
+    EXPECT_EQ(dumpEvents("k: " + w + "\n"), map);
+    EXPECT_EQ(dumpEvents("k: " + w), map);
+    EXPECT_EQ(dumpEvents("k: " + w + " # note\n"), map);
+    EXPECT_EQ(dumpEvents("k: " + w + "\t# note\n"), map);
+    EXPECT_EQ(dumpEvents("k: " + w + "\r\n"), map);
+    EXPECT_EQ(dumpEvents("# " + w + "\nk: " + w + " #" + w + "\n"), map);
+    EXPECT_EQ(dumpEvents("#" + w + "\r\nk: " + w + " #" + w + "\r\n"), map);
+    EXPECT_EQ(dumpEvents("#" + w + "\rk: " + w + " #" + w + "\r"), map);
+    EXPECT_EQ(dumpEvents(w + ": v\n"), doc + "+MAP\n=VAL :" + w + "\n=VAL :v\n-MAP\n" + end);
+    EXPECT_EQ(dumpEvents("k: " + w + ":" + w + "#" + w + "\n"),
+              doc + "+MAP\n=VAL :k\n=VAL :" + w + ":" + w + "#" + w + "\n-MAP\n" + end);
+    for (char c : {',', '[', ']', '{', '}'}) {
+      // Flow indicators end a run only inside a flow collection.
+      EXPECT_EQ(dumpEvents("k: " + w + c + w + "\n"),
+                doc + "+MAP\n=VAL :k\n=VAL :" + w + c + w + "\n-MAP\n" + end);
+    }
+    // With text after the collection, so that its end falls inside a step.
+    const std::string after = " # " + w + w + "\n";
+    EXPECT_EQ(dumpEvents("[" + w + "," + w + "]" + after),
+              doc + "+SEQ []\n=VAL :" + w + "\n=VAL :" + w + "\n-SEQ\n" + end);
+    EXPECT_EQ(dumpEvents("[" + w + ",[" + w + "]]" + after),
+              doc + "+SEQ []\n=VAL :" + w + "\n+SEQ []\n=VAL :" + w + "\n-SEQ\n-SEQ\n" + end);
+    EXPECT_EQ(dumpEvents("{" + w + ": " + w + "}" + after),
+              doc + "+MAP {}\n=VAL :" + w + "\n=VAL :" + w + "\n-MAP\n" + end);
+    EXPECT_EQ(
+        dumpEvents("[" + w + ",{" + w + ": v}]" + after),
+        doc + "+SEQ []\n=VAL :" + w + "\n+MAP {}\n=VAL :" + w + "\n=VAL :v\n-MAP\n-SEQ\n" + end);
+  }
+}
+
 TEST(YamlScanner, LongFlowKeysKeepTheirTokensInOrder) {
   // Every token of a flow collection that turns out to be a key waits in
   // the queue until its ':' is found; 20 and 100 entries outgrow the
