@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -24,6 +25,12 @@ using yaml::NodeKind;
 using yaml::NodeTree;
 
 constexpr std::uint32_t kNone = UINT32_MAX;
+
+// Text equality with the sizes compared first: most keys differ in size, and
+// the bytes are then never looked at.
+bool sameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
@@ -97,7 +104,7 @@ std::string linePrefix(std::uint32_t line) {
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
-  if (key.kind != NodeKind::Scalar || key.value != "<<") return false;
+  if (key.kind != NodeKind::Scalar || !sameText(key.value, "<<")) return false;
   const std::string& tag = t.tagOf(key);
   return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
 }
@@ -304,7 +311,7 @@ class RecordFiller {
       const Node& later = t_.at(kids[2 * i]);
       for (std::uint32_t j = 0; j < i; ++j) {
         const Node& earlier = t_.at(kids[2 * j]);
-        if (earlier.kind == later.kind && earlier.value == later.value) return true;
+        if (earlier.kind == later.kind && sameText(earlier.value, later.value)) return true;
       }
     }
     return false;
@@ -530,9 +537,9 @@ class RecordFiller {
   bool fillMember(Record record, Frame& frame, std::string_view name, std::uint32_t keyLine,
                   std::uint32_t value) {
     const RecordInfo& info = recordInfo(record);
-    auto it = std::find(info.keys.begin(), info.keys.end(), name);
-    if (it == info.keys.end()) return true;
-    const auto i = static_cast<std::size_t>(it - info.keys.begin());
+    std::size_t i = 0;
+    while (i < info.keys.size() && !sameText(info.keys[i], name)) ++i;
+    if (i == info.keys.size()) return true;
     std::uint32_t bit = 1u << i;
     if (frame.done & bit) {
       std::string line = linePrefix(keyLine);

@@ -164,7 +164,17 @@ bool isCoreKind(std::string_view tag) {
 }  // namespace
 
 bool isNullWord(std::string_view text) {
-  return text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL";
+  // Sorted by size, so that most texts are turned away by their size alone.
+  switch (text.size()) {
+    case 0:
+      return true;
+    case 1:
+      return text[0] == '~';
+    case 4:
+      return text == "null" || text == "Null" || text == "NULL";
+    default:
+      return false;
+  }
 }
 
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
