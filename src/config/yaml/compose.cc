@@ -1,14 +1,65 @@
 #include "config/yaml/compose.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace launcher::yaml {
 namespace {
 
 constexpr std::string_view kYamlTagPrefix = "tag:yaml.org,2002:";
+
+constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+// Finds a text in a list of distinct texts (anchor names, tags). While the
+// list is short it is searched entry by entry; past that a hash index keeps
+// a document with many names linear.
+class NameIndex {
+ public:
+  // The entry of `names` equal to `name`, or kNone.
+  std::uint32_t find(const std::vector<std::string>& names, std::string_view name) const {
+    if (slots_.empty()) {
+      for (std::uint32_t id = 0; id < names.size(); ++id) {
+        if (names[id] == name) return id;
+      }
+      return kNone;
+    }
+    for (std::size_t i = hashOf(name);; ++i) {
+      const std::uint32_t id = slots_[i & (slots_.size() - 1)];
+      if (id == kNone || names[id] == name) return id;
+    }
+  }
+
+  // Takes in the last entry of `names`, a text that `find` does not know.
+  void addLast(const std::vector<std::string>& names) {
+    constexpr std::size_t kSearched = 8;
+    if (names.size() <= kSearched) return;
+    if (2 * names.size() <= slots_.size()) return put(names, names.size() - 1);
+    slots_.assign(std::max(4 * kSearched, 2 * slots_.size()), kNone);
+    for (std::size_t id = 0; id < names.size(); ++id) put(names, id);
+  }
+
+ private:
+  static std::size_t hashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+  void put(const std::vector<std::string>& names, std::size_t id) {
+    for (std::size_t i = hashOf(names[id]);; ++i) {
+      std::uint32_t& slot = slots_[i & (slots_.size() - 1)];
+      if (slot == kNone) {
+        slot = static_cast<std::uint32_t>(id);
+        return;
+      }
+    }
+  }
+
+  // Entry numbers at (or after) their text's hashed place, kNone where
+  // free; at most half full. Empty while the list is short.
+  std::vector<std::uint32_t> slots_;
+};
 
 class Composer {
  public:
@@ -17,9 +68,10 @@ class Composer {
     constexpr std::size_t kTypicalNodes = 64;
     tree_.nodes.reserve(kTypicalNodes);
     tree_.children.reserve(kTypicalNodes);
-    pending_.reserve(kTypicalNodes);
-    open_.reserve(16);
   }
+  // The stack may live inside the object.
+  Composer(const Composer&) = delete;
+  Composer& operator=(const Composer&) = delete;
 
   // Takes the stream's next event. Returns false once the first document
   // is complete, the stream ends without one, or a problem is found; then
@@ -28,41 +80,44 @@ class Composer {
     if (phase_ != Phase::Content) return begin(e);
     switch (e.type) {
       case EventType::Scalar:
-        return place(addNode(NodeKind::Scalar, e));
+        return place(addNode(NodeKind::Scalar, e, false, std::move(e.value)));
       case EventType::Alias: {
-        auto it = anchors_.find(e.anchor);
-        if (it == anchors_.end()) return stop(unknownAnchor(e.anchor));
-        std::uint32_t target = it->second;
-        std::string name = std::move(e.anchor);
-        e.anchor.clear();  // an alias carries no anchor of its own
-        e.tag.clear();
-        std::uint32_t idx = addNode(NodeKind::Alias, e);
-        tree_.nodes[idx].first = target;
-        tree_.nodes[idx].value = std::move(name);
+        const std::uint32_t anchor = anchorIndex_.find(anchorNames_, e.anchor);
+        if (anchor == kNone) return stop(unknownAnchor(e.anchor));
+        // An alias carries no tag or anchor of its own; its text is the
+        // anchor's name.
+        const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
+        tree_.nodes.emplace_back(NodeKind::Alias, e.style, false, inSharedNode(), 0u, lineOf(e),
+                                 anchorNodes_[anchor], std::move(e.anchor));
         return place(idx);
       }
       case EventType::SequenceStart:
       case EventType::MappingStart: {
         auto kind = e.type == EventType::SequenceStart ? NodeKind::Sequence : NodeKind::Mapping;
-        std::uint32_t idx = addNode(kind, e);
-        tree_.nodes[idx].flow = e.flow;
-        open_.push_back({idx, pending_.size()});
+        std::uint32_t idx = addNode(kind, e, e.flow, std::string());
+        const std::uint32_t at = stackSize_;
+        push(idx);
+        push(openAt_);
+        openAt_ = at;
         return true;
       }
       case EventType::SequenceEnd:
       case EventType::MappingEnd: {
-        if (open_.empty()) return stop(unexpected());
-        Open o = open_.back();
-        open_.pop_back();
-        Node& n = tree_.nodes[o.node];
+        if (openAt_ == kNone) return stop(unexpected());
+        const std::uint32_t idx = stack_[openAt_];
+        const std::uint32_t outer = stack_[openAt_ + 1];
+        const std::uint32_t* kids = stack_ + openAt_ + 2;
+        const std::uint32_t* end = stack_ + stackSize_;
+        Node& n = tree_.nodes[idx];
         n.first = static_cast<std::uint32_t>(tree_.children.size());
-        n.count = static_cast<std::uint32_t>(pending_.size() - o.base);
-        tree_.children.insert(tree_.children.end(), pending_.begin() + o.base, pending_.end());
-        pending_.resize(o.base);
-        return place(o.node);
+        n.count = static_cast<std::uint32_t>(end - kids);
+        tree_.children.insert(tree_.children.end(), kids, end);
+        stackSize_ = openAt_;
+        openAt_ = outer;
+        return place(idx);
       }
       case EventType::DocumentEnd:
-        if (!open_.empty() || !haveRoot_) return stop(unexpected());
+        if (openAt_ != kNone || !haveRoot_) return stop(unexpected());
         return false;
       default:
         return stop(unexpected());
@@ -75,11 +130,6 @@ class Composer {
   }
 
  private:
-  struct Open {
-    std::uint32_t node;
-    std::size_t base;  // where the collection's children begin in pending_
-  };
-
   // Where the stream stands before the document's content.
   enum class Phase { StreamStart, DocumentStart, Content };
 
@@ -106,33 +156,60 @@ class Composer {
     return true;
   }
 
+  static std::uint32_t lineOf(const Event& e) {
+    return static_cast<std::uint32_t>(e.start.line + 1);
+  }
+
+  // Whether the innermost open collection may be referred to by an alias.
+  bool inSharedNode() const { return openAt_ != kNone && tree_.nodes[stack_[openAt_]].shared; }
+
   std::uint32_t internTag(const std::string& tag) {
     if (tag.empty() || tag == "!") return 0;
     std::string s = shortTag(tag);
-    auto [it, inserted] = tagIds_.try_emplace(s, static_cast<std::uint32_t>(tree_.tags.size()));
-    if (inserted) tree_.tags.push_back(std::move(s));
-    return it->second;
+    const std::uint32_t known = tagIndex_.find(tree_.tags, s);
+    if (known != kNone) return known;
+    tree_.tags.push_back(std::move(s));
+    tagIndex_.addLast(tree_.tags);
+    return static_cast<std::uint32_t>(tree_.tags.size() - 1);
   }
 
-  std::uint32_t addNode(NodeKind kind, Event& e) {
-    auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
-    Node& n = tree_.nodes.emplace_back();
-    n.kind = kind;
-    n.style = e.style;
-    n.line = static_cast<std::uint32_t>(e.start.line + 1);
-    n.tag = internTag(e.tag);
-    n.shared = !e.anchor.empty() || (!open_.empty() && tree_.nodes[open_.back().node].shared);
-    if (kind == NodeKind::Scalar) n.value = std::move(e.value);
+  std::uint32_t addNode(NodeKind kind, Event& e, bool flow, std::string&& value) {
+    const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
+    const bool anchored = !e.anchor.empty();
+    tree_.nodes.emplace_back(kind, e.style, flow, anchored || inSharedNode(), internTag(e.tag),
+                             lineOf(e), 0u, std::move(value));
     // A node is known under its anchor from its start on, so an alias inside
     // it already refers to it; a later node with the same anchor takes over.
-    if (!e.anchor.empty()) anchors_[std::move(e.anchor)] = idx;
+    if (anchored) {
+      const std::uint32_t known = anchorIndex_.find(anchorNames_, e.anchor);
+      if (known != kNone) {
+        anchorNodes_[known] = idx;
+      } else {
+        anchorNames_.push_back(std::move(e.anchor));
+        anchorNodes_.push_back(idx);
+        anchorIndex_.addLast(anchorNames_);
+      }
+    }
     return idx;
+  }
+
+  // Inline even when optimising for size: it runs for every node.
+  [[gnu::always_inline]] void push(std::uint32_t entry) {
+    if (stackSize_ == stackRoom_) growStack();
+    stack_[stackSize_++] = entry;
+  }
+
+  void growStack() {
+    stackRoom_ *= 2;
+    grownStack_.resize(stackRoom_);
+    if (stack_ == firstStack_) std::copy(firstStack_, firstStack_ + stackSize_, grownStack_.data());
+    stack_ = grownStack_.data();
   }
 
   // Puts a finished node into its parent, or makes it the root.
   bool place(std::uint32_t idx) {
-    if (!open_.empty()) {
-      pending_.push_back(idx);
+    if (openAt_ != kNone) {
+      push(idx);
       return true;
     }
     if (haveRoot_) return stop(unexpected());
@@ -142,10 +219,23 @@ class Composer {
   }
 
   NodeTree tree_;
-  std::vector<Open> open_;
-  std::vector<std::uint32_t> pending_;  // children of the open collections
-  std::unordered_map<std::string, std::uint32_t> anchors_;
-  std::unordered_map<std::string, std::uint32_t> tagIds_;
+  // The open collections, innermost last: for each its node, where the
+  // collection around it begins in this stack (kNone for none), then the
+  // children it has so far.
+  // Its first stackSize_ entries are in use. It starts in firstStack_ and
+  // moves to grownStack_ when that is full.
+  std::uint32_t* stack_ = firstStack_;
+  std::uint32_t stackSize_ = 0;
+  std::uint32_t stackRoom_ = kFirstStack;
+  std::vector<std::uint32_t> grownStack_;
+  static constexpr std::uint32_t kFirstStack = 64;
+  std::uint32_t firstStack_[kFirstStack];
+  std::uint32_t openAt_ = kNone;  // where the innermost open collection begins
+  // The anchors seen so far and the node each names now.
+  std::vector<std::string> anchorNames_;
+  std::vector<std::uint32_t> anchorNodes_;
+  NameIndex anchorIndex_;
+  NameIndex tagIndex_;  // of tree_.tags
   bool haveRoot_ = false;
   Phase phase_ = Phase::StreamStart;
   std::optional<Error> error_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/yaml/event.h"
@@ -18,6 +19,19 @@ namespace launcher::yaml {
 enum class NodeKind : std::uint8_t { Scalar, Sequence, Mapping, Alias };
 
 struct Node {
+  Node() = default;
+  // A node as the composer makes it, before a collection's children are known.
+  Node(NodeKind k, ScalarStyle s, bool isFlow, bool isShared, std::uint32_t tagId,
+       std::uint32_t atLine, std::uint32_t firstIndex, std::string&& text)
+      : kind(k),
+        style(s),
+        flow(isFlow),
+        shared(isShared),
+        tag(tagId),
+        line(atLine),
+        first(firstIndex),
+        value(std::move(text)) {}
+
   NodeKind kind = NodeKind::Scalar;
   ScalarStyle style = ScalarStyle::Plain;
   bool flow = false;        // collection written in flow style
@@ -38,7 +52,7 @@ struct NodeTree {
   std::vector<std::uint32_t> children;
   // Explicit tags in short form ("!!str", "!local", "tag:example.com,2000:x");
   // entry 0 is the empty text and stands for "no tag" (also for "!").
-  std::vector<std::string> tags{std::string()};
+  std::vector<std::string> tags = std::vector<std::string>(1);
   bool hasDocument = false;  // false for a stream without any document
   std::uint32_t root = 0;    // valid when hasDocument
 

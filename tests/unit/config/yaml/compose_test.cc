@@ -250,6 +250,44 @@ TEST(YamlCompose, TagsInShortForm) {
   EXPECT_EQ(shortTag("tag:example.com,2000:x"), "tag:example.com,2000:x");
 }
 
+// Past a handful of names the anchors and tags are found through an index:
+// every alias still finds its latest anchor, an unknown one still fails, and
+// each distinct tag is stored once.
+TEST(YamlCompose, ManyAnchorsAndTags) {
+  constexpr int kNames = 100;
+  std::vector<std::pair<char, std::string>> script{{'^', ""}, {'(', ""}, {'[', ""}};
+  for (int i = 0; i < kNames; ++i) {
+    script.push_back({'&', "a" + std::to_string(i)});
+    script.push_back({'!', "!t" + std::to_string(i % 40)});
+    script.push_back({'S', "v" + std::to_string(i)});
+  }
+  script.push_back({'&', "a7"});  // takes over once the index is in use
+  script.push_back({'S', "again"});
+  for (int i = 0; i < kNames; ++i) script.push_back({'A', "a" + std::to_string(i)});
+  std::vector<std::pair<char, std::string>> unknown = script;
+  script.push_back({']', ""});
+  script.push_back({')', ""});
+  unknown.push_back({'A', "a100"});
+
+  Feed f(std::move(script));
+  auto t = f.compose();
+  ASSERT_THAT(t, IsOk());
+  auto kids = t->childrenOf(t->at(t->root));
+  ASSERT_EQ(kids.size(), std::size_t(2 * kNames + 1));
+  for (int i = 0; i < kNames; ++i) {
+    const std::uint32_t alias = kids[kNames + 1 + i];
+    EXPECT_EQ(t->at(alias).value, "a" + std::to_string(i));
+    EXPECT_EQ(t->resolved(alias).value, i == 7 ? "again" : "v" + std::to_string(i)) << i;
+    const Node& tagged = t->at(kids[i]);
+    EXPECT_EQ(t->tagOf(tagged), "!t" + std::to_string(i % 40));
+    EXPECT_EQ(tagged.tag, t->at(kids[i % 40]).tag);
+  }
+  EXPECT_EQ(t->tags.size(), 41u);
+
+  Feed g(std::move(unknown));
+  EXPECT_THAT(g.compose(), ErrorIs("yaml: unknown anchor 'a100' referenced"));
+}
+
 TEST(YamlCompose, DeepNestingIsFlat) {
   constexpr int kDepth = 30000;
   std::vector<std::pair<char, std::string>> script{{'^', ""}, {'(', ""}};
