@@ -142,8 +142,9 @@ class Composer {
     return false;
   }
 
-  // The stream's start and the document's start, before its content.
-  bool begin(const Event& e) {
+  // The stream's start and the document's start, before its content. Kept
+  // out of `take`, which then needs no frame of its own for them.
+  [[gnu::noinline]] bool begin(const Event& e) {
     if (phase_ == Phase::StreamStart) {
       if (e.type != EventType::StreamStart) return stop(unexpected());
       phase_ = Phase::DocumentStart;
@@ -163,8 +164,9 @@ class Composer {
   // Whether the innermost open collection may be referred to by an alias.
   bool inSharedNode() const { return openAt_ != kNone && tree_.nodes[stack_[openAt_]].shared; }
 
-  std::uint32_t internTag(const std::string& tag) {
-    if (tag.empty() || tag == "!") return 0;
+  // The number of an explicit tag (not "!"), stored in short form.
+  [[gnu::noinline]] std::uint32_t internTag(const std::string& tag) {
+    if (tag == "!") return 0;
     std::string s = shortTag(tag);
     const std::uint32_t known = tagIndex_.find(tree_.tags, s);
     if (known != kNone) return known;
@@ -173,23 +175,26 @@ class Composer {
     return static_cast<std::uint32_t>(tree_.tags.size() - 1);
   }
 
+  // A node is known under its anchor from its start on, so an alias inside
+  // it already refers to it; a later node with the same anchor takes over.
+  void nameNode(std::string& anchor, std::uint32_t idx) {
+    const std::uint32_t known = anchorIndex_.find(anchorNames_, anchor);
+    if (known != kNone) {
+      anchorNodes_[known] = idx;
+      return;
+    }
+    anchorNames_.push_back(std::move(anchor));
+    anchorNodes_.push_back(idx);
+    anchorIndex_.addLast(anchorNames_);
+  }
+
+  // Tags and anchors are rare: their work is kept out of the common path.
   std::uint32_t addNode(NodeKind kind, Event& e, bool flow, std::string&& value) {
     const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
     const bool anchored = !e.anchor.empty();
-    tree_.nodes.emplace_back(kind, e.style, flow, anchored || inSharedNode(), internTag(e.tag),
-                             lineOf(e), 0u, std::move(value));
-    // A node is known under its anchor from its start on, so an alias inside
-    // it already refers to it; a later node with the same anchor takes over.
-    if (anchored) {
-      const std::uint32_t known = anchorIndex_.find(anchorNames_, e.anchor);
-      if (known != kNone) {
-        anchorNodes_[known] = idx;
-      } else {
-        anchorNames_.push_back(std::move(e.anchor));
-        anchorNodes_.push_back(idx);
-        anchorIndex_.addLast(anchorNames_);
-      }
-    }
+    tree_.nodes.emplace_back(kind, e.style, flow, anchored || inSharedNode(),
+                             e.tag.empty() ? 0 : internTag(e.tag), lineOf(e), 0u, std::move(value));
+    if (anchored) nameNode(e.anchor, idx);
     return idx;
   }
 
@@ -244,8 +249,8 @@ class Composer {
 }  // namespace
 
 std::string shortTag(const std::string& tag) {
-  if (tag.starts_with(kYamlTagPrefix)) return "!!" + tag.substr(kYamlTagPrefix.size());
-  return tag;
+  if (!tag.starts_with(kYamlTagPrefix)) return tag;
+  return std::string("!!").append(tag, kYamlTagPrefix.size());
 }
 
 Result<NodeTree> composeFirstDocument(Parser& parser) {
