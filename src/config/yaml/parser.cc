@@ -9,9 +9,9 @@
 #include "config/yaml/parser.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,6 +171,7 @@ struct Parser::Impl {
   bool endCollection(Event& out, Token* token, EventType type, bool flow);
   Token* readProperties(Properties& props);
   bool resolveTag(Properties& props);
+  const std::string* tagPrefix(std::string_view handle) const;
 
   bool fail(std::string_view problem, const ProblemPlace& place) {
     error = syntaxError(ProblemGroup::Structure, problem, place);
@@ -193,9 +194,9 @@ struct Parser::Impl {
   State state = State::StreamStart;
   std::vector<State> states;
   std::vector<Mark> marks;
-  // Handle -> prefix, as this document's directives give them; resolveTag
-  // knows the default handles.
-  std::map<std::string, std::string> tagDirectives;
+  // Handle and prefix, as this document's directives give them, in the order
+  // written (a document has few); resolveTag knows the default handles.
+  std::vector<std::pair<std::string, std::string>> tagDirectives;
   std::optional<Error> error;
 };
 
@@ -362,8 +363,8 @@ bool Parser::Impl::resolveTag(Properties& props) {
     return true;
   }
   std::string_view prefix;
-  if (auto directive = tagDirectives.find(props.handle); directive != tagDirectives.end()) {
-    prefix = directive->second;
+  if (const std::string* directive = tagPrefix(props.handle)) {
+    prefix = *directive;
   } else if (props.handle == "!") {
     prefix = "!";  // the default handles, unless the document redefines them
   } else if (props.handle == "!!") {
@@ -374,6 +375,14 @@ bool Parser::Impl::resolveTag(Properties& props) {
   props.tag.reserve(prefix.size() + props.suffix.size());
   props.tag.append(prefix).append(props.suffix);
   return true;
+}
+
+// The prefix that this document's directives give `handle`, or null.
+const std::string* Parser::Impl::tagPrefix(std::string_view handle) const {
+  for (const auto& [name, prefix] : tagDirectives) {
+    if (name == handle) return &prefix;
+  }
+  return nullptr;
 }
 
 // ---- the states ----------------------------------------------------------------
@@ -429,9 +438,8 @@ bool Parser::Impl::processDirectives() {
       }
       versionSeen = true;
     } else if (token->type == TokenType::TagDirective) {
-      if (!tagDirectives.emplace(token->value, token->suffix).second) {
-        return fail("found duplicate %TAG directive", at(token->start));
-      }
+      if (tagPrefix(token->value)) return fail("found duplicate %TAG directive", at(token->start));
+      tagDirectives.emplace_back(token->value, token->suffix);
     } else {
       return true;
     }

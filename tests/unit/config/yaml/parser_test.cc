@@ -101,6 +101,8 @@ TEST(YamlParser, AnchorsAliasesAndTags) {
        "+DOC ---\n=VAL <tag:x#yz> :a\n-DOC\n"},
       {"%TAG overrides the primary handle", "%TAG ! tag:p/\n---\n!x a\n",
        "+DOC ---\n=VAL <tag:p/x> :a\n-DOC\n"},
+      {"each handle its own prefix", "%TAG !a! tag:a/\n%TAG !b! tag:b/\n---\n[!b!x 1, !a!y 2]\n",
+       "+DOC ---\n+SEQ []\n=VAL <tag:b/x> :1\n=VAL <tag:a/y> :2\n-SEQ\n-DOC\n"},
       {"handles end with their document", "%TAG !e! tag:e/\n--- !e!a 1\n--- !!int 2\n",
        "+DOC ---\n=VAL <tag:e/a> :1\n-DOC\n+DOC ---\n=VAL <tag:yaml.org,2002:int> :2\n-DOC\n"},
   };
@@ -157,6 +159,7 @@ TEST(YamlParser, StructureProblems) {
       {"%YAML 1.2\n---\na: 1\n", "yaml: found incompatible YAML document"},
       {"# c\n\n%YAML 2.0\n---\n", "yaml: line 2: found incompatible YAML document"},
       {"%TAG ! a\n%TAG ! b\n---\n", "yaml: line 1: found duplicate %TAG directive"},
+      {"%TAG !a! a\n%TAG !b! b\n%TAG !a! c\n---\n", "yaml: line 2: found duplicate %TAG directive"},
       {"a: !x!y b\n", "yaml: found undefined tag handle"},
       {"a: 1\nb: !x!y c\n", "yaml: line 1: found undefined tag handle"},
       {"x: 1\na: [,]\n", "yaml: line 1: did not find expected node content"},
