@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -23,14 +22,17 @@ namespace {
 using yaml::Node;
 using yaml::NodeKind;
 using yaml::NodeTree;
+using yaml::sameText;
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 
-// Text equality with the sizes compared first: most keys differ in size, and
-// the bytes are then never looked at.
-bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
+// The type names that value errors give the members (the records' names are
+// in kRecords), and the key of a merge. Constants, so that no call is made
+// to measure them.
+constexpr std::string_view kStringType = "string";
+constexpr std::string_view kBoolType = "bool";
+constexpr std::string_view kListType = "[]string";
+constexpr std::string_view kMergeKey = "<<";
 
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
@@ -104,9 +106,9 @@ std::string linePrefix(std::uint32_t line) {
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
-  if (key.kind != NodeKind::Scalar || !sameText(key.value, "<<")) return false;
+  if (key.kind != NodeKind::Scalar || !sameText(key.value, kMergeKey)) return false;
   const std::string& tag = t.tagOf(key);
-  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
+  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : sameText(tag, yaml::kMergeTag);
 }
 
 constexpr std::string_view kMergeError =
@@ -120,7 +122,7 @@ class RecordFiller {
   // With `movable`, the texts of nodes that are read only once are taken
   // out of the tree.
   RecordFiller(const NodeTree& t, AppConf& c, NodeTree* movable = nullptr)
-      : t_(t), movable_(movable), conf_(c), active_(t.nodes.size(), 0) {
+      : t_(t), movable_(movable), conf_(c) {
     stack_.reserve(8);
   }
 
@@ -162,30 +164,34 @@ class RecordFiller {
     return false;
   }
 
-  // Counts one node read and applies the aliasing limit.
-  bool count() {
+  // Counts one node read and applies the aliasing limit, which only a
+  // document with more than 100 aliased reads among over 1000 can reach.
+  [[gnu::always_inline]] bool count() {
     ++reads_;
     if (aliasDepth_ > 0) ++aliasedReads_;
-    if (aliasedReads_ > 100 && reads_ > 1000 &&
-        double(aliasedReads_) / double(reads_) > allowedAliasShare(reads_)) {
-      return fail("yaml: document contains excessive aliasing");
-    }
-    return true;
+    return aliasedReads_ <= 100 || reads_ <= 1000 || aliasShareAllowed();
+  }
+
+  [[gnu::noinline]] bool aliasShareAllowed() {
+    if (double(aliasedReads_) / double(reads_) <= allowedAliasShare(reads_)) return true;
+    return fail("yaml: document contains excessive aliasing");
   }
 
   // Starts reading node `idx`: counts it and, for an alias, follows it to
   // its node, which then counts as aliased until leave().
-  bool enter(std::uint32_t idx, Entered& e) {
+  [[gnu::always_inline]] bool enter(std::uint32_t idx, Entered& e) {
+    e = {idx, kNone};
     if (!count()) return false;
-    const Node& n = t_.at(idx);
-    if (n.kind != NodeKind::Alias) {
-      e = {idx, kNone};
-      return true;
-    }
-    if (active_[idx]) return fail("yaml: anchor '" + n.value + "' value contains itself");
-    active_[idx] = 1;
+    return t_.at(idx).kind != NodeKind::Alias || enterAlias(e);
+  }
+
+  [[gnu::noinline]] bool enterAlias(Entered& e) {
+    const Node& n = t_.at(e.node);
+    if (active_.empty()) active_.assign(t_.nodes.size(), 0);
+    if (active_[e.node]) return fail("yaml: anchor '" + n.value + "' value contains itself");
+    active_[e.node] = 1;
     ++aliasDepth_;
-    e = {n.first, idx};
+    e = {n.first, e.node};
     return count();
   }
 
@@ -331,12 +337,13 @@ class RecordFiller {
     const Node& n = t_.at(e.node);
     if (n.kind == NodeKind::Scalar) {
       if (textOnly && n.tag == 0) {
+        value.text = n.value;
         value.isNull = n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
         return Found::Scalar;
       }
-      Result<yaml::ScalarValue> r = yaml::resolveScalar(t_, n);
+      Result<yaml::ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
       if (!r) return fail(r.takeError().text), Found::Fatal;
-      value = std::move(*r);
+      value = *r;
       return Found::Scalar;
     }
     if (n.kind == NodeKind::Sequence && sequences) return Found::Sequence;
@@ -347,8 +354,8 @@ class RecordFiller {
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
   // (nullptr: a value error, as for a mapping).
-  // With `kTextOnly`, `scalar` looks at nothing but `isNull` and `decoded`,
-  // so an untagged scalar needs no resolving beyond the null words.
+  // With `kTextOnly`, `scalar` looks at nothing but `isNull`, `text` and
+  // `decoded`, so an untagged scalar needs no resolving beyond the null words.
   template <bool kTextOnly = false, class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
     constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
@@ -374,11 +381,11 @@ class RecordFiller {
   // A text member or a list item.
   Got text(std::uint32_t idx, std::string& out) {
     return read<true>(
-        idx, "string",
+        idx, kStringType,
         [&](const Node& n, yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;
           if (r.decoded) {
-            out = std::move(*r.decoded);
+            out = std::move(bytes_);
           } else if (movable_ && !n.shared) {
             out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
           } else {
@@ -393,11 +400,11 @@ class RecordFiller {
   // !!binary key.
   Got keyText(std::uint32_t idx, std::string& decoded, std::string_view& out) {
     return read<true>(
-        idx, "string",
-        [&](const Node& n, yaml::ScalarValue& r) {
+        idx, kStringType,
+        [&](const Node&, const yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;
-          if (r.decoded) decoded = std::move(*r.decoded);
-          out = r.decoded ? std::string_view(decoded) : std::string_view(n.value);
+          out = r.text;
+          if (r.decoded) out = decoded = std::move(bytes_);
           return Got::Value;
         },
         nullptr);
@@ -410,9 +417,9 @@ class RecordFiller {
       return std::find(std::begin(words), std::end(words), w) != std::end(words);
     };
     return read(
-        idx, "bool",
+        idx, kBoolType,
         [&](const Node& n, const yaml::ScalarValue& r) {
-          std::string_view word = r.decoded ? std::string_view(*r.decoded) : n.value;
+          std::string_view word = r.text;
           if (r.isBool) {
             out = r.boolValue;
           } else if (r.isText && isIn(kYes, word)) {
@@ -420,7 +427,7 @@ class RecordFiller {
           } else if (r.isText && isIn(kNo, word)) {
             out = false;
           } else {
-            if (!r.isNull) typeError(n, "bool");
+            if (!r.isNull) typeError(n, kBoolType);
             return Got::None;
           }
           return Got::Value;
@@ -430,10 +437,10 @@ class RecordFiller {
 
   Got list(std::uint32_t idx, std::vector<std::string>& out) {
     return read(
-        idx, "[]string",
+        idx, kListType,
         [&](const Node& n, const yaml::ScalarValue& r) {
           if (!r.isNull) {
-            typeError(n, "[]string");
+            typeError(n, kListType);
             return Got::None;
           }
           out.clear();
@@ -469,7 +476,7 @@ class RecordFiller {
       return true;
     }
     if (n.kind == NodeKind::Scalar) {
-      auto r = yaml::resolveScalar(t_, n);
+      auto r = yaml::resolveScalar(t_, n, bytes_);
       if (!r) return fail(r.takeError().text);
       if (!r->isNull) typeError(n, recordInfo(record).name);
     } else {
@@ -567,7 +574,8 @@ class RecordFiller {
   const NodeTree& t_;
   NodeTree* movable_;  // t_ itself, when its texts may be taken
   AppConf& conf_;
-  std::vector<char> active_;  // aliases being followed
+  std::vector<char> active_;  // aliases being followed (made at the first alias)
+  std::string bytes_;         // the decoded bytes of the !!binary scalar just read
   std::vector<Frame> stack_;
   // Mappings with repeated keys: for each node, its entry in duplicates_,
   // or kNone (made at the first such mapping).

@@ -8,6 +8,8 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::string_view kMergeKey = "<<";
+
 struct Word {
   std::string_view text;
   std::string_view tag;
@@ -157,8 +159,8 @@ bool isDotFloat(std::string_view s) {
 }
 
 bool isCoreKind(std::string_view tag) {
-  return tag == kStrTag || tag == kBoolTag || tag == kIntTag || tag == kFloatTag ||
-         tag == kTimestampTag || tag == kNullTag;
+  return sameText(tag, kStrTag) || sameText(tag, kBoolTag) || sameText(tag, kIntTag) ||
+         sameText(tag, kFloatTag) || sameText(tag, kTimestampTag) || sameText(tag, kNullTag);
 }
 
 }  // namespace
@@ -171,7 +173,9 @@ bool isNullWord(std::string_view text) {
     case 1:
       return text[0] == '~';
     case 4:
-      return text == "null" || text == "Null" || text == "NULL";
+      // The three spellings of null stand first among the words.
+      return sameText(text, kWords[2].text) || sameText(text, kWords[3].text) ||
+             sameText(text, kWords[4].text);
     default:
       return false;
   }
@@ -179,10 +183,10 @@ bool isNullWord(std::string_view text) {
 
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
   for (const Word& w : kWords) {
-    if (w.text == text) return w.tag;
+    if (sameText(w.text, text)) return w.tag;
   }
   if (text.empty()) return kNullTag;
-  if (text == "<<") return kMergeTag;
+  if (sameText(text, kMergeKey)) return kMergeTag;
   char c = text[0];
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
@@ -208,32 +212,36 @@ std::string_view nodeTag(const NodeTree& tree, const Node& given) {
   return resolvePlain(node.value);
 }
 
-Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node) {
+Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::string& bytes) {
   ScalarValue v;
+  v.text = node.value;
   const std::string& tag = tree.tagOf(node);
-  if (tag.empty() || (tag == kStrTag && node.style != ScalarStyle::Plain)) {
+  if (tag.empty() || (sameText(tag, kStrTag) && node.style != ScalarStyle::Plain)) {
     v.tag = nodeTag(tree, node);
   } else if (!isCoreKind(tag)) {
     v.tag = tag;
-    if (tag == kBinaryTag) {
-      v.decoded = decodeBase64(node.value);
-      if (!v.decoded) return Error("yaml: !!binary value contains invalid base64 data");
+    if (sameText(tag, kBinaryTag)) {
+      std::optional<std::string> decoded = decodeBase64(node.value);
+      if (!decoded) return Error("yaml: !!binary value contains invalid base64 data");
+      bytes = std::move(*decoded);
+      v.text = bytes;
+      v.decoded = true;
     }
-  } else if (tag == kStrTag) {
+  } else if (sameText(tag, kStrTag)) {
     v.tag = kStrTag;
   } else {
-    std::string_view kind = resolvePlain(node.value, tag == kTimestampTag);
-    if (kind == tag || (kind == kIntTag && tag == kFloatTag)) {
+    std::string_view kind = resolvePlain(node.value, sameText(tag, kTimestampTag));
+    if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
       v.tag = tag;
     } else {
       return Error("yaml: cannot decode " + std::string(kind) + " `" + node.value + "` as a " +
                    tag);
     }
   }
-  v.isNull = v.tag == kNullTag;
-  v.isBool = v.tag == kBoolTag;
+  v.isNull = sameText(v.tag, kNullTag);
+  v.isBool = sameText(v.tag, kBoolTag);
   if (v.isBool) v.boolValue = node.value[0] == 't' || node.value[0] == 'T';
-  v.isText = v.tag == kStrTag || !isCoreKind(v.tag);
+  v.isText = sameText(v.tag, kStrTag) || !isCoreKind(v.tag);
   return v;
 }
 

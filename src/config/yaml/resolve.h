@@ -2,6 +2,7 @@
 // configuration record can take, its value.
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,25 +44,33 @@ bool isNullWord(std::string_view text);
 // plain scalar, !!seq or !!map.
 std::string_view nodeTag(const NodeTree& tree, const Node& given);
 
+// Text equality with the sizes compared first: most texts that are compared
+// differ in size, and their bytes are then never looked at.
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 // A scalar read for a member.
 struct ScalarValue {
-  std::string_view tag;  // the tag it resolved to, or its own tag when that
-                         // is not one of the core kinds (!local, !!binary, ...)
+  std::string_view tag;   // the tag it resolved to, or its own tag when that
+                          // is not one of the core kinds (!local, !!binary, ...)
+  std::string_view text;  // the node's text, or the bytes of a !!binary scalar
   bool isNull = false;
   bool isBool = false;
   bool boolValue = false;
   // True when the value stands as text: it resolved to !!str, or it carries
   // a tag that is not a core kind (such as !local or !!binary).
   bool isText = false;
-  std::optional<std::string> decoded;  // the bytes of a !!binary scalar
+  bool decoded = false;  // `text` views the decoded bytes of a !!binary scalar
 };
 
 // Resolves a scalar node. An explicit !!bool, !!int, !!float, !!null or
 // !!timestamp tag must fit what the text resolves to (an integer also fits
 // !!float), else "yaml: cannot decode <kind> `<text>` as a <tag>"; a !!binary
 // scalar must hold valid base64, else "yaml: !!binary value contains invalid
-// base64 data".
-Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node);
+// base64 data". The bytes of a !!binary scalar are decoded into `bytes`,
+// which the value's text then views.
+Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::string& bytes);
 
 // Standard base64 with padding; line breaks are skipped. nullopt when the
 // text is not valid base64.

@@ -150,6 +150,15 @@ TEST(ConfigFillRecord, KeysMatchExactly) {
        std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into string"},
       {"quoted key matches", "\"baseDir\": a\n", "BaseDir=a"},
       {"binary key", "!!binary YmFzZURpcg==: a\n", "BaseDir=a"},
+      // The key's bytes must outlive the decoding of its value.
+      {"binary key and value", "!!binary YmFzZURpcg==: !!binary QzpcQXBw\n", "BaseDir=C:\\App"},
+      {"long binary key and value",
+       "tavoApplication: {!!binary YXBwbGljYXRpb25VcGRhdGVVcmw=: "
+       "!!binary aHR0cDovL3guZXhhbXBsZS5jb20vYXBw}",
+       "ApplicationUpdateUrl=http://x.example.com/app"},
+      {"binary key and list items",
+       "tavoApplication: {!!binary anZtT3B0cw==: [!!binary LVhteDFn, b, !!binary LVhteDFn]}",
+       "JvmOpts=[-Xmx1g|b|-Xmx1g]"},
       {"int-tagged key text", "update: {!!str rollUpdate: on}", "RollUpdate=true"},
       {"quoted merge key is ordinary", "update: {\"<<\": {rollUpdate: true}}", ""},
   });
