@@ -215,11 +215,14 @@ std::string_view nodeTag(const NodeTree& tree, const Node& given) {
 Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::string& bytes) {
   ScalarValue v;
   v.text = node.value;
+  // The tag it resolves to, or its own tag when that is not one of the core
+  // kinds (!local, !!binary, ...).
+  std::string_view resolved;
   const std::string& tag = tree.tagOf(node);
   if (tag.empty() || (sameText(tag, kStrTag) && node.style != ScalarStyle::Plain)) {
-    v.tag = nodeTag(tree, node);
+    resolved = nodeTag(tree, node);
   } else if (!isCoreKind(tag)) {
-    v.tag = tag;
+    resolved = tag;
     if (sameText(tag, kBinaryTag)) {
       std::optional<std::string> decoded = decodeBase64(node.value);
       if (!decoded) return Error("yaml: !!binary value contains invalid base64 data");
@@ -228,20 +231,20 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
       v.decoded = true;
     }
   } else if (sameText(tag, kStrTag)) {
-    v.tag = kStrTag;
+    resolved = kStrTag;
   } else {
     std::string_view kind = resolvePlain(node.value, sameText(tag, kTimestampTag));
     if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
-      v.tag = tag;
+      resolved = tag;
     } else {
       return Error("yaml: cannot decode " + std::string(kind) + " `" + node.value + "` as a " +
                    tag);
     }
   }
-  v.isNull = sameText(v.tag, kNullTag);
-  v.isBool = sameText(v.tag, kBoolTag);
+  v.isNull = sameText(resolved, kNullTag);
+  v.isBool = sameText(resolved, kBoolTag);
   if (v.isBool) v.boolValue = node.value[0] == 't' || node.value[0] == 'T';
-  v.isText = sameText(v.tag, kStrTag) || !isCoreKind(v.tag);
+  v.isText = sameText(resolved, kStrTag) || !isCoreKind(resolved);
   return v;
 }
 

@@ -52,8 +52,6 @@ std::string_view nodeTag(const NodeTree& tree, const Node& given);
 
 // A scalar read for a member.
 struct ScalarValue {
-  std::string_view tag;   // the tag it resolved to, or its own tag when that
-                          // is not one of the core kinds (!local, !!binary, ...)
   std::string_view text;  // the node's text, or the bytes of a !!binary scalar
   bool isNull = false;
   bool isBool = false;
