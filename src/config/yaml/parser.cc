@@ -8,6 +8,7 @@
 // once, in `next`. So no event is moved and no error is copied on the way.
 #include "config/yaml/parser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -172,6 +173,10 @@ struct Parser::Impl {
   Token* readProperties(Properties& props);
   bool resolveTag(Properties& props);
   const std::string* tagPrefix(std::string_view handle) const;
+  void clearTagDirectives() {
+    tagHandles.clear();
+    tagPrefixes.clear();
+  }
 
   bool fail(std::string_view problem, const ProblemPlace& place) {
     error = syntaxError(ProblemGroup::Structure, problem, place);
@@ -194,9 +199,12 @@ struct Parser::Impl {
   State state = State::StreamStart;
   std::vector<State> states;
   std::vector<Mark> marks;
-  // Handle and prefix, as this document's directives give them, in the order
-  // written (a document has few); resolveTag knows the default handles.
-  std::vector<std::pair<std::string, std::string>> tagDirectives;
+  // This document's %TAG directives in the order written (a document has
+  // few): handle tagHandles[i] stands for prefix tagPrefixes[i]. resolveTag
+  // knows the default handles. Vectors of strings, not one of pairs: the
+  // program has the code of those already.
+  std::vector<std::string> tagHandles;
+  std::vector<std::string> tagPrefixes;
   std::optional<Error> error;
 };
 
@@ -379,8 +387,8 @@ bool Parser::Impl::resolveTag(Properties& props) {
 
 // The prefix that this document's directives give `handle`, or null.
 const std::string* Parser::Impl::tagPrefix(std::string_view handle) const {
-  for (const auto& [name, prefix] : tagDirectives) {
-    if (name == handle) return &prefix;
+  for (std::size_t i = 0; i != tagHandles.size(); ++i) {
+    if (tagHandles[i] == handle) return &tagPrefixes[i];
   }
   return nullptr;
 }
@@ -401,7 +409,7 @@ bool Parser::Impl::documentStart(Event& out, bool implicit) {
   if (!token) return false;
   if (implicit && !contains(kExplicitDocument, token->type)) {
     // A bare document: the default tag handles only, as it has no directives.
-    tagDirectives.clear();
+    clearTagDirectives();
     state = State::BareDocumentContent;
     reset(out, EventType::DocumentStart, token->start, token->start);
     out.implicit = true;
@@ -413,7 +421,7 @@ bool Parser::Impl::documentStart(Event& out, bool implicit) {
     return true;
   }
   Mark start = token->start;
-  tagDirectives.clear();
+  clearTagDirectives();
   if (!processDirectives()) return false;
   Token* marker = scanner.peek();
   if (!marker) return false;
@@ -439,7 +447,8 @@ bool Parser::Impl::processDirectives() {
       versionSeen = true;
     } else if (token->type == TokenType::TagDirective) {
       if (tagPrefix(token->value)) return fail("found duplicate %TAG directive", at(token->start));
-      tagDirectives.emplace_back(token->value, token->suffix);
+      tagHandles.push_back(token->value);
+      tagPrefixes.push_back(token->suffix);
     } else {
       return true;
     }
