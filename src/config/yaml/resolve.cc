@@ -165,22 +165,6 @@ bool isCoreKind(std::string_view tag) {
 
 }  // namespace
 
-bool isNullWord(std::string_view text) {
-  // Sorted by size, so that most texts are turned away by their size alone.
-  switch (text.size()) {
-    case 0:
-      return true;
-    case 1:
-      return text[0] == '~';
-    case 4:
-      // The three spellings of null stand first among the words.
-      return sameText(text, kWords[2].text) || sameText(text, kWords[3].text) ||
-             sameText(text, kWords[4].text);
-    default:
-      return false;
-  }
-}
-
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
   for (const Word& w : kWords) {
     if (sameText(w.text, text)) return w.tag;
