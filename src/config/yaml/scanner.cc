@@ -396,6 +396,9 @@ bool Scanner::fetchNextToken() {
   unrollIndent(static_cast<long>(mark_.column));
   YAML_TRY(cache(4));
   char32_t c = ch();
+  // Most tokens are plain scalars that begin with an ordinary character;
+  // '.' could begin "...".
+  if (c < 0x80 && !kIndicatorOrBlank[c] && c != '.') return fetchPlainScalar();
   if (input_.pastEnd(mark_.index)) return fetchStreamEnd();
   if (mark_.column == 0 && c == '%') return fetchDirective();
   if (atDocumentIndicator()) {
