@@ -1,7 +1,7 @@
 #include "start/child_env.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <string>
 
 #include "platform/utf.h"
 
@@ -15,18 +15,42 @@ std::string_view environmentName(std::string_view entry) {
 
 std::vector<std::string> childEnvironment(const std::vector<std::string>& entries,
                                           std::string_view systemRoot, const NameFold& fold) {
-  // Walk from the end so that the first occurrence seen of each name is its
-  // last one in block order.
-  std::vector<std::string> kept;
-  std::unordered_set<std::string> seen;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    if (it->empty()) continue;
-    const std::string_view name = environmentName(*it);
-    if (!name.empty() && !seen.insert(fold(name)).second) continue;
-    kept.push_back(*it);
+  // Of the entries that share a name (as `fold` compares names), the last
+  // one in block order is kept. The folded names are sorted with their
+  // places, so the last of each run of equal names is the one kept; the
+  // heap sort is the smallest in code.
+  struct Named {
+    std::string name;
+    std::size_t index;
+  };
+  std::vector<Named> named;
+  std::vector<bool> keep(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].empty()) continue;
+    const std::string_view name = environmentName(entries[i]);
+    if (name.empty()) {
+      keep[i] = true;
+    } else {
+      named.push_back({fold(name), i});
+    }
   }
-  std::reverse(kept.begin(), kept.end());
-  if (seen.count(fold("SYSTEMROOT")) == 0) kept.push_back("SYSTEMROOT=" + std::string(systemRoot));
+  auto before = [](const Named& a, const Named& b) {
+    const int order = a.name.compare(b.name);
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  std::make_heap(named.begin(), named.end(), before);
+  std::sort_heap(named.begin(), named.end(), before);
+  const std::string systemRootName = fold("SYSTEMROOT");
+  bool hasSystemRoot = false;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (k + 1 == named.size() || named[k + 1].name != named[k].name) keep[named[k].index] = true;
+    if (named[k].name == systemRootName) hasSystemRoot = true;
+  }
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (keep[i]) kept.push_back(entries[i]);
+  }
+  if (!hasSystemRoot) kept.push_back("SYSTEMROOT=" + std::string(systemRoot));
   return kept;
 }
 

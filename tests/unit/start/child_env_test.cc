@@ -50,6 +50,29 @@ TEST(ChildEnvironment, Composition) {
   for (const Case& c : cases) EXPECT_EQ(childEnvironment(c.in, "R"), c.out) << c.name;
 }
 
+TEST(ChildEnvironment, ManyEntriesKeepTheLastOfEachName) {
+  // 300 entries over 37 names in mixed case, against the plain rule: an
+  // entry stays when no later entry has the same name, ignoring case.
+  List in;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "Var" + std::to_string((i * 7) % 37);
+    if (i % 3 == 0) name = asciiUpperCopy(name);
+    in.push_back(name + "=" + std::to_string(i));
+  }
+  List expected;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::string name = asciiUpperCopy(environmentName(in[i]));
+    bool later = false;
+    for (std::size_t j = i + 1; j < in.size(); ++j) {
+      later = later || asciiUpperCopy(environmentName(in[j])) == name;
+    }
+    if (!later) expected.push_back(in[i]);
+  }
+  expected.push_back("SYSTEMROOT=R");
+  ASSERT_EQ(expected.size(), 38u);
+  EXPECT_EQ(childEnvironment(in, "R"), expected);
+}
+
 TEST(ChildEnvironment, UnsetSystemRootIsAppendedEmpty) {
   EXPECT_THAT(childEnvironment({"A=1"}, ""), ElementsAre("A=1", "SYSTEMROOT="));
 }
