@@ -308,12 +308,7 @@ Token& Scanner::TokenQueue::emplace(std::size_t pos) {
   for (std::size_t k = size_; k > pos; --k) slot(k) = slot(k - 1);
   slot(pos) = free;
   ++size_;
-  Token& t = pool_[free];
-  t.value.clear();
-  t.suffix.clear();
-  t.major = t.minor = 0;
-  t.contentFollows = false;
-  return t;
+  return cleared(pool_[free]);
 }
 
 Token* Scanner::settleHead() {

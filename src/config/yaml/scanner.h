@@ -63,7 +63,10 @@ class Scanner {
     std::size_t size() const { return size_; }
     Token& front() { return pool_[ring_[head_]]; }
     // A cleared token at the end of the queue.
-    Token& emplaceBack() { return emplace(size_); }
+    [[gnu::always_inline]] Token& emplaceBack() {
+      if (size_ == ring_.size()) grow();
+      return cleared(pool_[slot(size_++)]);
+    }
     // A cleared token at position `pos` of the queue, in front of the
     // tokens from there on.
     Token& emplace(std::size_t pos);
@@ -74,6 +77,14 @@ class Scanner {
 
    private:
     [[gnu::noinline]] void grow();
+    // `t`, with the texts and numbers a token may not carry over.
+    [[gnu::always_inline]] static Token& cleared(Token& t) {
+      t.value.clear();
+      t.suffix.clear();
+      t.major = t.minor = 0;
+      t.contentFollows = false;
+      return t;
+    }
     [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {
       return ring_[(head_ + pos) & (ring_.size() - 1)];
     }
