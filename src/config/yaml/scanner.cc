@@ -311,6 +311,26 @@ Token& Scanner::TokenQueue::emplace(std::size_t pos) {
   return cleared(pool_[free]);
 }
 
+// Fetches until the queue holds the lookahead and its head can no longer
+// become a simple key's KEY position.
+inline bool Scanner::fetchMoreTokens() {
+  for (;;) {
+    bool need = tokens_.empty();
+    if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
+    if (!need) {
+      YAML_TRY(staleSimpleKeys());
+      // After the stale check the lowest live slot holds the possible key
+      // with the smallest token number, if any.
+      if (firstLive_ < simpleKeys_.size()) {
+        const SimpleKey& key = simpleKeys_[firstLive_];
+        need = key.possible && key.tokenNumber == tokensParsed_;
+      }
+    }
+    if (!need) return true;
+    YAML_TRY(fetchNextToken());
+  }
+}
+
 Token* Scanner::settleHead() {
   if (error_ || !fetchMoreTokens() || error_) return settleFailed();
   headSettled_ = true;
@@ -359,26 +379,6 @@ void Scanner::insert(std::size_t tokenNumber, TokenType type, Mark mark) {
   t.type = type;
   t.start = t.end = mark;
   t.style = ScalarStyle::Plain;
-}
-
-// Fetches until the queue holds the lookahead and its head can no longer
-// become a simple key's KEY position.
-bool Scanner::fetchMoreTokens() {
-  for (;;) {
-    bool need = tokens_.empty();
-    if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
-    if (!need) {
-      YAML_TRY(staleSimpleKeys());
-      // After the stale check the lowest live slot holds the possible key
-      // with the smallest token number, if any.
-      if (firstLive_ < simpleKeys_.size()) {
-        const SimpleKey& key = simpleKeys_[firstLive_];
-        need = key.possible && key.tokenNumber == tokensParsed_;
-      }
-    }
-    if (!need) return true;
-    YAML_TRY(fetchNextToken());
-  }
 }
 
 bool Scanner::fetchNextToken() {

@@ -148,7 +148,7 @@ class Scanner {
   // Token queue.
   Token* settleHead();
   [[gnu::cold, gnu::noinline]] Token* settleFailed();
-  bool fetchMoreTokens();
+  [[gnu::always_inline]] inline bool fetchMoreTokens();
   bool fetchNextToken();
   void append(Token&& t);
   // Queues a token of `type` from `start` to the current position.
