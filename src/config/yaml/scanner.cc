@@ -492,8 +492,7 @@ bool Scanner::dropStaleSimpleKeys() {
   while (firstLive_ < simpleKeys_.size()) {
     SimpleKey& key = simpleKeys_[firstLive_];
     if (key.possible) {
-      bool stale = key.mark.line < mark_.line || key.mark.index + kMaxSimpleKeyLength < mark_.index;
-      if (!stale) break;
+      if (!isStale(key)) break;
       if (key.required) return fail("could not find expected ':'", key.mark);
       key.possible = false;
     }

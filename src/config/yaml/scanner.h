@@ -158,7 +158,13 @@ class Scanner {
 
   // Simple keys, indentation, flow level.
   [[gnu::always_inline]] bool staleSimpleKeys() {
-    return firstLive_ >= simpleKeys_.size() || dropStaleSimpleKeys();
+    if (firstLive_ >= simpleKeys_.size()) return true;
+    const SimpleKey& key = simpleKeys_[firstLive_];
+    return (key.possible && !isStale(key)) || dropStaleSimpleKeys();
+  }
+  // The scanner has left the key's line or gone too far from it.
+  [[gnu::always_inline]] bool isStale(const SimpleKey& key) const {
+    return key.mark.line < mark_.line || key.mark.index + kMaxSimpleKeyLength < mark_.index;
   }
   bool dropStaleSimpleKeys();
   bool saveSimpleKey();
