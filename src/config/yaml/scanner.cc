@@ -1255,7 +1255,8 @@ bool Scanner::scanPlainScalar() {
     std::size_t run = 0;
     YAML_TRY(measurePlainRun(run));
     if (run > 0) {
-      flushGap(gap, text);
+      // Before the first run there is no gap yet.
+      if (gap.leadingBlanks || gap.blanks > 0) flushGap(gap, text);
       readChars(run, text);
       end = mark_;
     }
