@@ -540,12 +540,10 @@ void Scanner::decreaseFlowLevel() {
   firstLive_ = std::min(firstLive_, simpleKeys_.size());
 }
 
-// Opens a block collection when `column` is deeper than the current
-// indentation; the start token goes at `number` when given (in front of a
-// simple key), else at the end of the queue.
-bool Scanner::rollIndent(long column, std::optional<std::size_t> number, TokenType type,
-                         Mark mark) {
-  if (flowLevel_ > 0 || indent_ >= column) return true;
+// Opens the block collection that rollIndent found; the start token goes
+// at `number` when given (in front of a simple key), else at the end of
+// the queue.
+bool Scanner::openBlock(long column, std::optional<std::size_t> number, TokenType type, Mark mark) {
   if (lastTab_ && lastTab_->line == mark.line && static_cast<long>(lastTab_->column) < column) {
     // A tab between an indicator and a nested block collection would make
     // the collection's indentation ambiguous.

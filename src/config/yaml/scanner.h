@@ -171,7 +171,13 @@ class Scanner {
   bool removeSimpleKey();
   bool increaseFlowLevel();
   void decreaseFlowLevel();
-  bool rollIndent(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
+  // Opens a block collection when `column` is deeper than the current
+  // indentation, outside flows.
+  [[gnu::always_inline]] bool rollIndent(long column, std::optional<std::size_t> number,
+                                         TokenType type, Mark mark) {
+    return flowLevel_ > 0 || indent_ >= column || openBlock(column, number, type, mark);
+  }
+  bool openBlock(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
   // Closes the block collections deeper than `column`.
   [[gnu::always_inline]] void unrollIndent(long column) {
     if (flowLevel_ == 0 && indent_ > column) closeBlocks(column);
