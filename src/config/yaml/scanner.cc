@@ -504,8 +504,9 @@ bool Scanner::dropStaleSimpleKeys() {
 bool Scanner::saveSimpleKey() {
   bool required = flowLevel_ == 0 && indent_ == static_cast<long>(mark_.column);
   if (simpleKeyAllowed_) {
-    YAML_TRY(removeSimpleKey());
+    // The key this one replaces must not have been required.
     SimpleKey& key = simpleKeys_.back();
+    if (key.possible && key.required) return fail("could not find expected ':'", key.mark);
     key.possible = true;
     key.required = required;
     key.tokenNumber = tokensParsed_ + tokens_.size();
