@@ -17,6 +17,7 @@
 #include "platform/inherit_list_win.h"
 #include "platform/winerror_win.h"
 #include "start/quote_command_line.h"
+#include "support/create_process_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -184,10 +185,11 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
   }
   PROCESS_INFORMATION pi{};
   double t0 = nowMs();
-  if (!CreateProcessW(request.program.c_str(), line.data(), nullptr, nullptr, inherit,
-                      flags | CREATE_SUSPENDED, request.environment ? block.data() : nullptr,
-                      request.currentDirectory.empty() ? nullptr : request.currentDirectory.c_str(),
-                      &si.StartupInfo, &pi)) {
+  if (!testing::createProcessRetryingWineStart(
+          request.program.c_str(), line.data(), inherit, flags | CREATE_SUSPENDED,
+          request.environment ? block.data() : nullptr,
+          request.currentDirectory.empty() ? nullptr : request.currentDirectory.c_str(),
+          &si.StartupInfo, &pi)) {
     result.startError = lastErrorText("CreateProcessW");
     return result;
   }

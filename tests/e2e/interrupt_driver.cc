@@ -18,6 +18,7 @@
 #include "platform/handle_win.h"
 #include "platform/inherit_list_win.h"
 #include "platform/winerror_win.h"
+#include "support/create_process_win.h"
 
 namespace {
 
@@ -68,8 +69,9 @@ UINT run() {
 
   std::wstring line = L"\"" + program + L"\" \"" + launcher::widen(args[3]) + L"\"";
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &si.StartupInfo, &pi)) {
+  if (!launcher::testing::createProcessRetryingWineStart(program.c_str(), line.data(), TRUE,
+                                                         EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                                         nullptr, &si.StartupInfo, &pi)) {
     return fail(0xD4, "CreateProcessW failed");
   }
   CloseHandle(pi.hThread);
