@@ -53,6 +53,12 @@ class InputDecoder {
     return index + n <= asciiEnd_ ? bytes_.data() + bomLength_ + index : nullptr;
   }
 
+  // How many characters from `index` on are such single ASCII bytes and
+  // decoded already (0 when none are).
+  std::size_t asciiRoom(std::size_t index) const {
+    return index < asciiEnd_ ? asciiEnd_ - index : 0;
+  }
+
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
   [[gnu::always_inline]] bool pastEnd(std::size_t index) const {

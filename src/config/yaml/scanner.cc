@@ -161,32 +161,9 @@ std::size_t plainBytes(const char* bytes, std::size_t size, bool flow) {
 
 bool Scanner::measurePlainRun(std::size_t& length) {
   const bool flow = flowLevel_ > 0;
-  const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
-  std::size_t n = 0;
+  std::size_t n = length;
   for (;; ++n) {
     YAML_TRY(cache(n + 2));
-    if (input_.available(mark_.index + n + 2)) {
-      // Without calls while both characters are decoded already.
-      const char32_t* p = input_.data(mark_.index);
-      const std::size_t last = input_.decodedEnd() - mark_.index - 2;
-      for (;;) {
-        if (const char* bytes = input_.asciiBytes(mark_.index + n, last - n)) {
-          n += plainBytes(bytes, last - n, flow);
-        } else {
-          while (n < last) {
-            const char32_t c = p[n];
-            if (c >= 0x80 || (kPlainClass[c] & stops)) break;
-            ++n;
-          }
-        }
-        if (n >= last) break;
-        if (!plainContinues(p[n], p[n + 1], flow)) {
-          length = n;
-          return true;
-        }
-        ++n;
-      }
-    }
     if (!plainContinues(ch(n), ch(n + 1), flow)) break;
   }
   length = n;
@@ -1247,19 +1224,102 @@ bool Scanner::scanPlainScalar() {
   Token& token = emit(TokenType::Scalar, start);
   std::string& text = token.value;
   Gap gap;
-  for (;;) {
-    YAML_TRY(cache(4));
-    if (atDocumentIndicator()) break;
-    if (ch() == '#') break;
-    std::size_t run = 0;
-    YAML_TRY(measurePlainRun(run));
-    if (run > 0) {
-      // Before the first run there is no gap yet.
-      if (gap.leadingBlanks || gap.blanks > 0) flushGap(gap, text);
-      readChars(run, text);
-      end = mark_;
+  bool inGap = false;
+  std::size_t known = 0;  // characters from here on known to belong to the next run
+  // Most scalars end on their first line, in ASCII text that is decoded
+  // already: their runs and the blanks between them are read straight from
+  // the bytes, and the text is one piece of the input. The loop below takes
+  // over where the scalar goes on to another line, and wherever it would look
+  // beyond what is decoded (it then decodes at the same points as it does
+  // from the start).
+  if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4 && !atDocumentIndicator()) {
+    const bool flow = flowLevel_ > 0;
+    const char* bytes = input_.asciiBytes(mark_.index, room);
+    const std::size_t limit = room - 4;
+    std::size_t taken = 0;    // the text so far: the bytes before this
+    std::size_t at = 0;       // where the reading goes on
+    std::size_t lineEnd = 0;  // the line break after the last run, if one was found
+    bool complete = false;
+    for (;;) {
+      std::size_t n = at;
+      for (;;) {
+        n += plainBytes(bytes + n, limit - n, flow);
+        if (n >= limit || bytes[n] != ':' || isBlankOrEnd(bytes[n + 1]) ||
+            (flow && isFlowIndicator(bytes[n + 1]))) {
+          break;
+        }
+        ++n;
+      }
+      if (n >= limit) {
+        known = n - at;
+        break;
+      }
+      // A ':' before a blank or a flow indicator (or a flow indicator)
+      // ends the scalar, and so does a comment after blanks.
+      complete = n == at;
+      if (complete) break;
+      taken = at = n;
+      while (at < limit && isBlank(bytes[at])) ++at;
+      if (at < limit && isBreak(bytes[at])) lineEnd = at;
+      complete = at < limit && !lineEnd && (at == n || bytes[at] == '#');
+      if (at >= limit) at = n;
+      if (complete || at == n || lineEnd) break;
     }
-    if (!(isBlank(ch()) || isBreak(ch()))) break;
+    if (lineEnd) {
+      // The next line ends the scalar when a comment or content less
+      // indented than the scalar's block follows its spaces.
+      std::size_t k = lineEnd + (bytes[lineEnd] == '\r' && bytes[lineEnd + 1] == '\n' ? 2 : 1);
+      const std::size_t first = k;
+      while (k < limit && bytes[k] == ' ') ++k;
+      if (k < limit && (bytes[k] == '#' || (!flow && static_cast<long>(k - first) < indent &&
+                                            bytes[k] != '\t' && !isBreak(bytes[k])))) {
+        text.append(bytes, taken);
+        token.end = end;
+        token.end.index += taken;
+        token.end.column += taken;
+        mark_.index += k;
+        mark_.column = k - first;
+        ++mark_.line;
+        simpleKeyAllowed_ = true;
+        return true;
+      }
+      at = taken;
+    }
+    text.append(bytes, taken);
+    end.index += taken;
+    end.column += taken;
+    mark_.index += at;
+    mark_.column += at;
+    if (complete) {
+      token.end = end;
+      return true;
+    }
+    // Blanks read after the last run are the gap before the next one.
+    if (at > taken) {
+      gap.blanks = at - taken;
+      gap.blanksFrom = start.index + taken;
+    }
+    // Stopped right after a run, at a blank or a break: the loop would find
+    // no run there and go on to the gap.
+    inGap = at == taken && taken > 0;
+  }
+  for (;;) {
+    if (!inGap) {
+      YAML_TRY(cache(4));
+      if (atDocumentIndicator()) break;
+      if (ch() == '#') break;
+      std::size_t run = known;
+      known = 0;
+      YAML_TRY(measurePlainRun(run));
+      if (run > 0) {
+        // Before the first run there is no gap yet.
+        if (gap.leadingBlanks || gap.blanks > 0) flushGap(gap, text);
+        readChars(run, text);
+        end = mark_;
+      }
+      if (!(isBlank(ch()) || isBreak(ch()))) break;
+    }
+    inGap = false;
     YAML_TRY(scanGap(gap, indent, start));
     if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
   }

@@ -121,7 +121,8 @@ class Scanner {
   // The number of characters from the current position on that stay in the
   // line's run of plain-scalar text: up to a blank, a line break, the end,
   // a ':' before a blank (or before a flow indicator inside a flow), or a
-  // flow indicator inside a flow. `length` is that number.
+  // flow indicator inside a flow. `length` is that number; on entry, how
+  // many of those characters are known already.
   bool measurePlainRun(std::size_t& length);
   void readLine(std::string& out);
   // "---" or "..." at the start of a line, followed by a blank or break;

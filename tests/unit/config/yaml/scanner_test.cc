@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "platform/utf.h"
 #include "support/result_matchers.h"
+#include "support/utf16_bytes.h"
 #include "support/yaml_dump.h"
 
 namespace launcher::yaml {
@@ -241,6 +243,42 @@ TEST(YamlScanner, PlainRunsAndCommentsOfEveryLength) {
     EXPECT_EQ(
         dumpEvents("[" + w + ",{" + w + ": v}]" + after),
         doc + "+SEQ []\n=VAL :" + w + "\n+MAP {}\n=VAL :" + w + "\n=VAL :v\n-MAP\n-SEQ\n" + end);
+  }
+}
+
+TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
+  // UTF-8 text that is ASCII is read from its bytes where it can be; UTF-16
+  // text always from the decoded characters. Both must give every event,
+  // mark and error alike, also where a scalar meets the end of what is
+  // decoded: the documents are moved across the first block's end.
+  const std::string docs[] = {
+      "k: v\nkey: a value with: colons:and blanks  \n  # note\nnext: x\n",
+      "k: v  \t\n\nm:\n  - a b\n  - c  # note\n  -  d:e\n",
+      "k: one\n  two\n   three\n\n  four\nl: x\n",
+      "k: v\r\nl: w \r\n  m\r\nn:  x\ry: z\r",
+      "top level\nscalar\n",
+      "top: v\n---\nnext document\n...\n",
+      "s:\n- a\n- b:c\n-  d\n   e\n",
+      "f: [a b, c:d, e: f, g:, h]\nm: {a: b, c d: e f, g}\n",
+      "k: v\n\tw\n",
+      "k: a\n\t\nl: b\n",
+      "k: a\n  \tb\n",
+      "k: a\n#c\nl: b #c\n",
+      "k: \u00e9 a\nl: a \u00e9\nm: a\u00e9"
+      "b c\n",
+      "a: 1\nb c: 2\n d: 3\n",
+      "- a\n - b\n",
+      "k: v",
+      "k: v ",
+      "k: v\n",
+  };
+  for (const std::string& doc : docs) {
+    for (std::size_t pad = 480; pad <= 520; ++pad) {
+      const std::string input = "#" + std::string(pad, 'p') + "\n" + doc;
+      SCOPED_TRACE(::testing::Message() << pad << ": " << doc);
+      EXPECT_EQ(describeEvents(input, Pull::Filled),
+                describeEvents(utf16Bytes(utf8ToUtf16(input), true, true), Pull::Filled));
+    }
   }
 }
 
