@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes to the YAML reader: the event stream until its end
 // or an error, then the whole configuration loader. Besides the sanitizers'
 // findings, a stream that never ends, an error text without the reader's
-// prefix, and a reused event that differs from a fresh one count as faults.
+// prefix, a reused event that differs from a fresh one, and UTF-8 text that
+// reads otherwise than the same text in UTF-16 count as faults.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "config/readconf.h"
 #include "config/yaml/event.h"
+#include "config/yaml/input.h"
 #include "config/yaml/parser.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/utf.h"
 
 using launcher::fuzz::check;
 using launcher::fuzz::startsWith;
@@ -34,6 +38,56 @@ void checkSameEvent(const Event& fresh, const Event& reused) {
   check(reused.style == fresh.style, "reused event: another style");
   check(reused.implicit == fresh.implicit, "reused event: another implicit flag");
   check(reused.flow == fresh.flow, "reused event: another flow flag");
+}
+
+// The text of UTF-8 input without a byte-order mark in UTF-16LE after one,
+// when every character of it is one a YAML text may hold; else empty. Such
+// text is read from the decoded characters only, where UTF-8 text that is
+// ASCII is read from its bytes where it can be, so the two must agree.
+std::string asUtf16(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = 0; i < bytes.size();) {
+    const launcher::Utf8Decoded d = launcher::decodeUtf8(bytes, i);
+    if (d.problem != launcher::Utf8Problem::None || !launcher::yaml::isAllowedCharacter(d.cp)) {
+      return {};
+    }
+    i += d.length;
+    auto put = [&](char32_t unit) {
+      out += static_cast<char>(unit & 0xFF);
+      out += static_cast<char>(unit >> 8);
+    };
+    if (d.cp < 0x10000) {
+      put(d.cp);
+    } else {
+      put(0xD800 + ((d.cp - 0x10000) >> 10));
+      put(0xDC00 + ((d.cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// Both texts' event streams, event by event, up to the end or the error.
+void checkSameStream(std::string_view utf8, std::string_view utf16) {
+  launcher::yaml::Parser a(utf8);
+  launcher::yaml::Parser b(utf16);
+  Event ea, eb;
+  for (;;) {
+    const bool okA = a.next(ea);
+    const bool okB = b.next(eb);
+    check(okA == okB, "UTF-16: an error where UTF-8 has none, or none where it has one");
+    if (!okA) {
+      check(a.error().text == b.error().text, "UTF-16: another error", b.error().text);
+      return;
+    }
+    check(ea.type == eb.type, "UTF-16: another event type");
+    check(sameMark(ea.start, eb.start) && sameMark(ea.end, eb.end), "UTF-16: other marks");
+    check(ea.anchor == eb.anchor && ea.tag == eb.tag, "UTF-16: another anchor or tag");
+    check(ea.value == eb.value, "UTF-16: another value", eb.value);
+    check(ea.style == eb.style && ea.implicit == eb.implicit && ea.flow == eb.flow,
+          "UTF-16: another style or flag");
+    if (ea.type == launcher::yaml::EventType::StreamEnd) return;
+  }
 }
 
 }  // namespace
@@ -70,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (event->type == launcher::yaml::EventType::StreamEnd) break;
     }
   }
+  if (const std::string utf16 = asUtf16(bytes); !utf16.empty()) checkSameStream(bytes, utf16);
   auto conf = launcher::parseConf("fuzz.yaml", bytes);
   if (!conf) check(startsWith(conf.error().text, "in file "), "loader error without its file");
   return 0;
