@@ -10,7 +10,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "config/quote.h"
@@ -41,9 +40,6 @@ enum class Got { Value, None, Fatal };
 // which the configuration holds once.
 enum class Record : std::uint8_t { AppConf, UpdateSection, TavoApplicationSection };
 
-// A member as the filling reaches it: a text, a flag, a list or a section.
-using Member = std::variant<std::string*, bool*, std::vector<std::string>*, Record>;
-
 // What the filling knows of each record type: the name that value errors
 // give it, and the keys of its members in record order.
 struct RecordInfo {
@@ -65,29 +61,6 @@ constexpr RecordInfo kRecords[] = {
 };
 
 const RecordInfo& recordInfo(Record record) { return kRecords[static_cast<std::size_t>(record)]; }
-
-// Member `i` of `record` in `conf`, in the order of the record's keys.
-Member memberOf(AppConf& conf, Record record, std::size_t i) {
-  UpdateSection& u = conf.Update;
-  TavoApplicationSection& a = conf.TavoApplication;
-  switch (record) {
-    case Record::AppConf: {
-      const Member members[] = {&conf.BaseDir, Record::UpdateSection,
-                                Record::TavoApplicationSection};
-      return members[i];
-    }
-    case Record::UpdateSection: {
-      const Member members[] = {&u.RollUpdate, &u.CleanAfterUpdate};
-      return members[i];
-    }
-    case Record::TavoApplicationSection:
-      break;
-  }
-  const Member members[] = {&a.JavaExecutable,       &a.JvmOpts,
-                            &a.PlatformBootstrap,    &a.PlatformUpdateUrl,
-                            &a.ApplicationUpdateUrl, &a.ApplicationArguments};
-  return members[i];
-}
 
 // The share of aliased reads allowed among all reads so far.
 double allowedAliasShare(std::uint64_t reads) {
@@ -327,20 +300,15 @@ class RecordFiller {
   enum class Found { Fatal, Scalar, Sequence, Neither };
 
   // Starts reading node `idx` for a member of type `type`, following an
-  // alias into `e`: a scalar is resolved into `value` (with `textOnly`, an
-  // untagged one only as far as the null words), a sequence is reported
-  // when `sequences` are read, and anything else is a value error unless
-  // its keys repeat. After anything but Fatal, the caller calls leave(e).
-  Found begin(std::uint32_t idx, std::string_view type, bool textOnly, bool sequences, Entered& e,
+  // alias into `e`: a scalar is resolved into `value`, a sequence is
+  // reported when `sequences` are read, and anything else is a value error
+  // unless its keys repeat. After anything but Fatal, the caller calls
+  // leave(e).
+  Found begin(std::uint32_t idx, std::string_view type, bool sequences, Entered& e,
               yaml::ScalarValue& value) {
     if (!enter(idx, e)) return Found::Fatal;
     const Node& n = t_.at(e.node);
     if (n.kind == NodeKind::Scalar) {
-      if (textOnly && n.tag == 0) {
-        value.text = n.value;
-        value.isNull = n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
-        return Found::Scalar;
-      }
       Result<yaml::ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
       if (!r) return fail(r.takeError().text), Found::Fatal;
       value = *r;
@@ -354,15 +322,13 @@ class RecordFiller {
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
   // (nullptr: a value error, as for a mapping).
-  // With `kTextOnly`, `scalar` looks at nothing but `isNull`, `text` and
-  // `decoded`, so an untagged scalar needs no resolving beyond the null words.
-  template <bool kTextOnly = false, class OnScalar, class OnSequence>
+  template <class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
     constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
     Entered e;
     yaml::ScalarValue value;
     Got got = Got::None;
-    switch (begin(idx, type, kTextOnly, kSequences, e, value)) {
+    switch (begin(idx, type, kSequences, e, value)) {
       case Found::Fatal:
         return Got::Fatal;
       case Found::Scalar:
@@ -378,36 +344,42 @@ class RecordFiller {
     return got;
   }
 
-  // A text member or a list item.
+  // Whether node `n` is read as it stands: a scalar without a tag, so no
+  // alias to follow and nothing to resolve beyond the null words.
+  static bool untaggedScalar(const Node& n) { return n.kind == NodeKind::Scalar && n.tag == 0; }
+  [[gnu::always_inline]] static bool nullWord(const Node& n) {
+    return n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
+  }
+
+  // A text member or a list item. Most are untagged scalars, read here
+  // without the general way through read().
   Got text(std::uint32_t idx, std::string& out) {
-    return read<true>(
+    const Node& plain = t_.at(idx);
+    if (untaggedScalar(plain)) {
+      if (!count()) return Got::Fatal;
+      if (nullWord(plain)) return Got::None;
+      return takeText(plain, out);
+    }
+    return read(
         idx, kStringType,
         [&](const Node& n, yaml::ScalarValue& r) {
           if (r.isNull) return Got::None;
-          if (r.decoded) {
-            out = std::move(bytes_);
-          } else if (movable_ && !n.shared) {
-            out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
-          } else {
-            out = n.value;
-          }
+          if (!r.decoded) return takeText(n, out);
+          out = std::move(bytes_);
           return Got::Value;
         },
         nullptr);
   }
 
-  // A key, read as a text: `out` views the node's text, or `decoded` for a
-  // !!binary key.
-  Got keyText(std::uint32_t idx, std::string& decoded, std::string_view& out) {
-    return read<true>(
-        idx, kStringType,
-        [&](const Node&, const yaml::ScalarValue& r) {
-          if (r.isNull) return Got::None;
-          out = r.text;
-          if (r.decoded) out = decoded = std::move(bytes_);
-          return Got::Value;
-        },
-        nullptr);
+  // The text of scalar `n` into `out`: taken out of the tree where no alias
+  // can reach the node again, else copied.
+  Got takeText(const Node& n, std::string& out) {
+    if (movable_ && !n.shared) {
+      out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
+    } else {
+      out = n.value;
+    }
+    return Got::Value;
   }
 
   Got flag(std::uint32_t idx, bool& out) {
@@ -531,10 +503,18 @@ class RecordFiller {
     f.next += 2;
     const Node& keyNode = t_.at(k);
     if (isMergeKey(t_, keyNode)) return merge(v, record);
-    std::string decoded;
-    std::string_view name;
-    Got g = keyText(k, decoded, name);
-    if (g != Got::Value) return g != Got::Fatal;
+    // A key is read as a text; most are untagged scalars, whose text is
+    // used where it stands.
+    std::string_view name = keyNode.value;
+    std::string taken;
+    if (untaggedScalar(keyNode)) {
+      if (!count()) return false;
+      if (nullWord(keyNode)) return true;
+    } else {
+      Got g = text(k, taken);
+      if (g != Got::Value) return g != Got::Fatal;
+      name = taken;
+    }
     return fillMember(record, f, name, keyNode.line, v);
   }
 
@@ -555,16 +535,29 @@ class RecordFiller {
       return true;
     }
     frame.done |= bit;
-    return std::visit([&](auto member) { return fill(member, value); }, memberOf(conf_, record, i));
+    return fill(record, i, value);
   }
 
-  // Reads node `idx` into a member, one overload for each kind of member.
-  bool fill(std::string* out, std::uint32_t idx) { return text(idx, *out) != Got::Fatal; }
-  bool fill(bool* out, std::uint32_t idx) { return flag(idx, *out) != Got::Fatal; }
-  bool fill(std::vector<std::string>* out, std::uint32_t idx) {
-    return list(idx, *out) != Got::Fatal;
+  // Reads node `idx` into member `i` of `record` (in the order of the
+  // record's keys) by the member's kind.
+  bool fill(Record record, std::size_t i, std::uint32_t idx) {
+    UpdateSection& u = conf_.Update;
+    TavoApplicationSection& a = conf_.TavoApplication;
+    switch (record) {
+      case Record::AppConf:
+        if (i == 0) return text(idx, conf_.BaseDir) != Got::Fatal;
+        return startRecord(idx, i == 1 ? Record::UpdateSection : Record::TavoApplicationSection);
+      case Record::UpdateSection:
+        return flag(idx, i == 0 ? u.RollUpdate : u.CleanAfterUpdate) != Got::Fatal;
+      case Record::TavoApplicationSection:
+        break;
+    }
+    if (i == 1 || i == 5)
+      return list(idx, i == 1 ? a.JvmOpts : a.ApplicationArguments) != Got::Fatal;
+    std::string* const texts[] = {&a.JavaExecutable, nullptr, &a.PlatformBootstrap,
+                                  &a.PlatformUpdateUrl, &a.ApplicationUpdateUrl};
+    return text(idx, *texts[i]) != Got::Fatal;
   }
-  bool fill(Record section, std::uint32_t idx) { return startRecord(idx, section); }
 
   struct Duplicates {
     std::uint64_t total = 0;         // repeated-key pairs in the mapping
