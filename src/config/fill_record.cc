@@ -80,7 +80,7 @@ std::string linePrefix(std::uint32_t line) {
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
   if (key.kind != NodeKind::Scalar || !sameText(key.value, kMergeKey)) return false;
-  const std::string& tag = t.tagOf(key);
+  const std::string_view tag = t.tagOf(key);
   return tag.empty() ? key.style == yaml::ScalarStyle::Plain : sameText(tag, yaml::kMergeTag);
 }
 

@@ -79,28 +79,20 @@ class Composer {
   bool take(Event& e) {
     if (phase_ != Phase::Content) return begin(e);
     switch (e.type) {
-      case EventType::Scalar:
-        return place(addNode(NodeKind::Scalar, e, false, std::move(e.value)));
       case EventType::Alias: {
         const std::uint32_t anchor = anchorIndex_.find(anchorNames_, e.anchor);
         if (anchor == kNone) return stop(unknownAnchor(e.anchor));
         // An alias carries no tag or anchor of its own; its text is the
         // anchor's name.
         const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
-        tree_.nodes.emplace_back(NodeKind::Alias, e.style, false, inSharedNode(), 0u, lineOf(e),
+        tree_.nodes.emplace_back(NodeKind::Alias, e.style, false, inShared_, 0u, lineOf(e),
                                  anchorNodes_[anchor], std::move(e.anchor));
         return place(idx);
       }
+      case EventType::Scalar:
       case EventType::SequenceStart:
-      case EventType::MappingStart: {
-        auto kind = e.type == EventType::SequenceStart ? NodeKind::Sequence : NodeKind::Mapping;
-        std::uint32_t idx = addNode(kind, e, e.flow, std::string());
-        const std::uint32_t at = stackSize_;
-        push(idx);
-        push(openAt_);
-        openAt_ = at;
-        return true;
-      }
+      case EventType::MappingStart:
+        return addNode(e);
       case EventType::SequenceEnd:
       case EventType::MappingEnd: {
         if (openAt_ == kNone) return stop(unexpected());
@@ -114,6 +106,7 @@ class Composer {
         tree_.children.insert(tree_.children.end(), kids, end);
         stackSize_ = openAt_;
         openAt_ = outer;
+        inShared_ = outer != kNone && tree_.nodes[stack_[outer]].shared;
         return place(idx);
       }
       case EventType::DocumentEnd:
@@ -161,18 +154,15 @@ class Composer {
     return static_cast<std::uint32_t>(e.start.line + 1);
   }
 
-  // Whether the innermost open collection may be referred to by an alias.
-  bool inSharedNode() const { return openAt_ != kNone && tree_.nodes[stack_[openAt_]].shared; }
-
   // The number of an explicit tag (not "!"), stored in short form.
   [[gnu::noinline]] std::uint32_t internTag(const std::string& tag) {
     if (tag == "!") return 0;
     std::string s = shortTag(tag);
     const std::uint32_t known = tagIndex_.find(tree_.tags, s);
-    if (known != kNone) return known;
+    if (known != kNone) return known + 1;
     tree_.tags.push_back(std::move(s));
     tagIndex_.addLast(tree_.tags);
-    return static_cast<std::uint32_t>(tree_.tags.size() - 1);
+    return static_cast<std::uint32_t>(tree_.tags.size());
   }
 
   // A node is known under its anchor from its start on, so an alias inside
@@ -188,14 +178,29 @@ class Composer {
     anchorIndex_.addLast(anchorNames_);
   }
 
-  // Tags and anchors are rare: their work is kept out of the common path.
-  std::uint32_t addNode(NodeKind kind, Event& e, bool flow, std::string&& value) {
+  // Adds the node of a scalar or a collection's start: a scalar goes into
+  // its parent, a collection opens. Inline, as the one place that makes
+  // such nodes; tags and anchors are rare, and their work is kept out of it.
+  [[gnu::always_inline]] bool addNode(Event& e) {
     const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
     const bool anchored = !e.anchor.empty();
-    tree_.nodes.emplace_back(kind, e.style, flow, anchored || inSharedNode(),
-                             e.tag.empty() ? 0 : internTag(e.tag), lineOf(e), 0u, std::move(value));
+    const std::uint32_t tag = e.tag.empty() ? 0 : internTag(e.tag);
+    const bool shared = anchored || inShared_;
+    if (e.type == EventType::Scalar) {
+      tree_.nodes.emplace_back(NodeKind::Scalar, e.style, false, shared, tag, lineOf(e), 0u,
+                               std::move(e.value));
+    } else {
+      auto kind = e.type == EventType::SequenceStart ? NodeKind::Sequence : NodeKind::Mapping;
+      tree_.nodes.emplace_back(kind, e.style, e.flow, shared, tag, lineOf(e));
+    }
     if (anchored) nameNode(e.anchor, idx);
-    return idx;
+    if (e.type == EventType::Scalar) return place(idx);
+    const std::uint32_t at = stackSize_;
+    push(idx);
+    push(openAt_);
+    openAt_ = at;
+    inShared_ = shared;
+    return true;
   }
 
   // Inline even when optimising for size: it runs for every node.
@@ -212,11 +217,15 @@ class Composer {
   }
 
   // Puts a finished node into its parent, or makes it the root.
-  bool place(std::uint32_t idx) {
+  [[gnu::always_inline]] bool place(std::uint32_t idx) {
     if (openAt_ != kNone) {
       push(idx);
       return true;
     }
+    return placeRoot(idx);
+  }
+
+  [[gnu::noinline]] bool placeRoot(std::uint32_t idx) {
     if (haveRoot_) return stop(unexpected());
     haveRoot_ = true;
     tree_.root = idx;
@@ -236,6 +245,7 @@ class Composer {
   static constexpr std::uint32_t kFirstStack = 64;
   std::uint32_t firstStack_[kFirstStack];
   std::uint32_t openAt_ = kNone;  // where the innermost open collection begins
+  bool inShared_ = false;         // whether that collection is shared
   // The anchors seen so far and the node each names now.
   std::vector<std::string> anchorNames_;
   std::vector<std::uint32_t> anchorNodes_;

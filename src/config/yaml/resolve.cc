@@ -188,7 +188,7 @@ std::string_view resolvePlain(std::string_view text, bool timestamps) {
 std::string_view nodeTag(const NodeTree& tree, const Node& given) {
   // An alias is named by the node it stands for, which is never an alias.
   const Node& node = given.kind == NodeKind::Alias ? tree.at(given.first) : given;
-  const std::string& tag = tree.tagOf(node);
+  const std::string_view tag = tree.tagOf(node);
   if (!tag.empty()) return tag;
   if (node.kind == NodeKind::Sequence) return kSeqTag;
   if (node.kind == NodeKind::Mapping) return kMapTag;
@@ -202,7 +202,7 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
   // The tag it resolves to, or its own tag when that is not one of the core
   // kinds (!local, !!binary, ...).
   std::string_view resolved;
-  const std::string& tag = tree.tagOf(node);
+  const std::string_view tag = tree.tagOf(node);
   if (tag.empty() || (sameText(tag, kStrTag) && node.style != ScalarStyle::Plain)) {
     resolved = nodeTag(tree, node);
   } else if (!isCoreKind(tag)) {
@@ -221,8 +221,9 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
     if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
       resolved = tag;
     } else {
-      return Error("yaml: cannot decode " + std::string(kind) + " `" + node.value + "` as a " +
-                   tag);
+      std::string text = "yaml: cannot decode ";
+      text.append(kind).append(" `").append(node.value).append("` as a ").append(tag);
+      return Error(std::move(text));
     }
   }
   v.isNull = sameText(resolved, kNullTag);

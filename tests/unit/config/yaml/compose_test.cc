@@ -92,9 +92,9 @@ std::string describe(const Result<NodeTree>& t) {
   for (const Node& n : t->nodes) {
     out += std::to_string(static_cast<int>(n.kind)) + " style " +
            std::to_string(static_cast<int>(n.style)) + (n.flow ? " flow" : "") +
-           (n.shared ? " shared" : "") + " tag " + t->tagOf(n) + " line " + std::to_string(n.line) +
-           " first " + std::to_string(n.first) + " count " + std::to_string(n.count) + " value " +
-           n.value + "\n";
+           (n.shared ? " shared" : "") + " tag " + std::string(t->tagOf(n)) + " line " +
+           std::to_string(n.line) + " first " + std::to_string(n.first) + " count " +
+           std::to_string(n.count) + " value " + n.value + "\n";
   }
   out += "children";
   for (std::uint32_t c : t->children) out += " " + std::to_string(c);
@@ -282,7 +282,7 @@ TEST(YamlCompose, ManyAnchorsAndTags) {
     EXPECT_EQ(t->tagOf(tagged), "!t" + std::to_string(i % 40));
     EXPECT_EQ(tagged.tag, t->at(kids[i % 40]).tag);
   }
-  EXPECT_EQ(t->tags.size(), 41u);
+  EXPECT_EQ(t->tags.size(), 40u);
 
   Feed g(std::move(unknown));
   EXPECT_THAT(g.compose(), ErrorIs("yaml: unknown anchor 'a100' referenced"));
