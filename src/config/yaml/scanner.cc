@@ -426,6 +426,31 @@ bool Scanner::fetchNextToken() {
 // content; there it is left to be reported.
 bool Scanner::scanToNextToken() {
   for (;;) {
+    // In ASCII text decoded already, spaces, a comment and the line break
+    // are read from the bytes. A tab, and what comes near the end of the
+    // decoded text, is left to the steps below.
+    if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4) {
+      const char* bytes = input_.asciiBytes(mark_.index, room);
+      const std::size_t limit = room - 4;
+      std::size_t k = 0;
+      while (k < limit && bytes[k] == ' ') ++k;
+      const std::size_t spaces = k;
+      if (k < limit && bytes[k] == '#' && (k > 0 || commentCanStart())) {
+        k += lineBytes(bytes + k, limit - k);
+      }
+      if (k < limit && bytes[k] != '\t') {
+        mark_.index += k;
+        mark_.column += k;
+        if (bytes[k] != '\n' && bytes[k] != '\r') return true;
+        mark_.index += bytes[k] == '\r' && bytes[k + 1] == '\n' ? 2 : 1;
+        mark_.column = 0;
+        ++mark_.line;
+        if (flowLevel_ == 0) simpleKeyAllowed_ = true;
+        continue;
+      }
+      mark_.index += spaces;
+      mark_.column += spaces;
+    }
     YAML_TRY(cache(1));
     if (mark_.column == 0 && ch() == 0xFEFF) advance();
     int indentation = -1;  // whether the blanks here begin the line; -1: not known yet

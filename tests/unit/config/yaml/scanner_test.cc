@@ -271,6 +271,13 @@ TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
       "k: v",
       "k: v ",
       "k: v\n",
+      "#c\n#d\n\n  \n   # e\r\nk:   v # c\n\n",
+      "k:\t v\n- \ta\n",
+      "a: b\t# c\nc:\n\t- d\n",
+      "[a,\n  b, # c\n\n  c ]\n",
+      "k: { a: b,\r\n c: d}#e\nl: v\n",
+      "k: [a] #c\nl: v\n",
+      "k: \"a\" #c\nl: 'b'#c\n",
   };
   for (const std::string& doc : docs) {
     for (std::size_t pad = 480; pad <= 520; ++pad) {
