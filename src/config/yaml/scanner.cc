@@ -298,9 +298,8 @@ inline bool Scanner::fetchMoreTokens() {
       YAML_TRY(staleSimpleKeys());
       // After the stale check the lowest live slot holds the possible key
       // with the smallest token number, if any.
-      if (firstLive_ < simpleKeys_.size()) {
-        const SimpleKey& key = simpleKeys_[firstLive_];
-        need = key.possible && key.tokenNumber == tokensParsed_;
+      if (const SimpleKey* key = firstLiveKey()) {
+        need = key->possible && key->tokenNumber == tokensParsed_;
       }
     }
     if (!need) return true;
@@ -491,7 +490,8 @@ bool Scanner::scanToNextToken() {
 // on the slot stack in the order of the text, so the stale ones are the
 // lowest; slots below `firstLive_` hold no possible key.
 bool Scanner::dropStaleSimpleKeys() {
-  while (firstLive_ < simpleKeys_.size()) {
+  // The slots are those of the flow levels 0 to flowLevel_.
+  while (firstLive_ <= flowLevel_) {
     SimpleKey& key = simpleKeys_[firstLive_];
     if (key.possible) {
       if (!isStale(key)) break;
@@ -513,7 +513,7 @@ bool Scanner::saveSimpleKey() {
     key.required = required;
     key.tokenNumber = tokensParsed_ + tokens_.size();
     key.mark = mark_;
-    firstLive_ = std::min(firstLive_, simpleKeys_.size() - 1);
+    firstLive_ = std::min(firstLive_, flowLevel_);  // the slot of this flow level
   }
   return true;
 }

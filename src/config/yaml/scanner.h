@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,9 +160,13 @@ class Scanner {
 
   // Simple keys, indentation, flow level.
   [[gnu::always_inline]] bool staleSimpleKeys() {
-    if (firstLive_ >= simpleKeys_.size()) return true;
-    const SimpleKey& key = simpleKeys_[firstLive_];
-    return (key.possible && !isStale(key)) || dropStaleSimpleKeys();
+    const SimpleKey* key = firstLiveKey();
+    return !key || (key->possible && !isStale(*key)) || dropStaleSimpleKeys();
+  }
+  // The lowest slot that may hold a possible key, or null.
+  [[gnu::always_inline]] const SimpleKey* firstLiveKey() const {
+    const SimpleKey* key = simpleKeys_.data() + firstLive_;
+    return key < std::to_address(simpleKeys_.end()) ? key : nullptr;
   }
   // The scanner has left the key's line or gone too far from it.
   [[gnu::always_inline]] bool isStale(const SimpleKey& key) const {
