@@ -262,7 +262,8 @@ bool Scanner::decodeMore(std::size_t n) {
 
 // ---- token queue -----------------------------------------------------------
 
-Scanner::TokenQueue::TokenQueue(std::size_t capacity) : pool_(capacity), ring_(capacity) {
+Scanner::TokenQueue::TokenQueue(std::size_t capacity)
+    : pool_(capacity), ring_(capacity), mask_(capacity - 1) {
   for (std::size_t k = 0; k < capacity; ++k) ring_[k] = k;
 }
 
@@ -275,11 +276,12 @@ void Scanner::TokenQueue::grow() {
   for (std::size_t k = 0; k < had; ++k) grown[k] = slot(k);
   for (std::size_t k = had; k < 2 * had; ++k) grown[k] = k;
   ring_ = std::move(grown);
+  mask_ = 2 * had - 1;
   head_ = 0;
 }
 
 Token& Scanner::TokenQueue::emplace(std::size_t pos) {
-  if (size_ == ring_.size()) grow();
+  if (size_ > mask_) grow();
   // The first free number comes round to `pos`.
   const std::size_t free = slot(size_);
   for (std::size_t k = size_; k > pos; --k) slot(k) = slot(k - 1);

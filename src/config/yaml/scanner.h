@@ -65,14 +65,14 @@ class Scanner {
     Token& front() { return pool_[ring_[head_]]; }
     // A cleared token at the end of the queue.
     [[gnu::always_inline]] Token& emplaceBack() {
-      if (size_ == ring_.size()) grow();
+      if (size_ > mask_) grow();
       return cleared(pool_[slot(size_++)]);
     }
     // A cleared token at position `pos` of the queue, in front of the
     // tokens from there on.
     Token& emplace(std::size_t pos);
     void popFront() {
-      head_ = (head_ + 1) & (ring_.size() - 1);
+      head_ = (head_ + 1) & mask_;
       --size_;
     }
 
@@ -87,10 +87,11 @@ class Scanner {
       return t;
     }
     [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {
-      return ring_[(head_ + pos) & (ring_.size() - 1)];
+      return ring_[(head_ + pos) & mask_];
     }
     std::vector<Token> pool_;
     std::vector<std::size_t> ring_;
+    std::size_t mask_;  // the ring's size less one
     std::size_t head_ = 0;
     std::size_t size_ = 0;
   };
