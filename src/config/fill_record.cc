@@ -36,6 +36,28 @@ constexpr std::string_view kMergeKey = "<<";
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
 
+// A word that a flag takes, kept in place: the table takes a few bytes a
+// word.
+struct FlagWord {
+  template <std::size_t kSize>
+  constexpr FlagWord(const char (&word)[kSize]) : size(kSize - 1) {
+    for (std::size_t i = 0; i < size; ++i) text[i] = word[i];
+  }
+  std::uint8_t size;
+  char text[5] = {};
+};
+
+// The words that a flag takes: the boolean words, which only a plain
+// scalar can be, then the further words, which any text can be; in each
+// group first the words for true, then as many for false.
+constexpr FlagWord kFlagWords[] = {
+    "true", "True", "TRUE", "false", "False", "FALSE",                //
+    "y",    "Y",    "yes",  "Yes",   "YES",   "on",    "On",  "ON",   //
+    "n",    "N",    "no",   "No",    "NO",    "off",   "Off", "OFF",  //
+};
+constexpr std::size_t kBoolWords = 6;
+constexpr std::size_t kTextWords = std::size(kFlagWords) - kBoolWords;
+
 // The records that mappings fill: the root and its two sections, each of
 // which the configuration holds once.
 enum class Record : std::uint8_t { AppConf, UpdateSection, TavoApplicationSection };
@@ -348,7 +370,8 @@ class RecordFiller {
   // alias to follow and nothing to resolve beyond the null words.
   static bool untaggedScalar(const Node& n) { return n.kind == NodeKind::Scalar && n.tag == 0; }
   [[gnu::always_inline]] static bool nullWord(const Node& n) {
-    return n.style == yaml::ScalarStyle::Plain && yaml::isNullWord(n.value);
+    // A null word has at most 4 bytes: longer texts are turned away here.
+    return n.style == yaml::ScalarStyle::Plain && n.value.size() <= 4 && yaml::isNullWord(n.value);
   }
 
   // A text member or a list item. Most are untagged scalars, read here
@@ -382,23 +405,30 @@ class RecordFiller {
     return Got::Value;
   }
 
+  // Reads `word` into `out` when it is one of kFlagWords from `from` on.
+  static bool flagWord(std::string_view word, std::size_t from, bool& out) {
+    for (std::size_t i = from; i < std::size(kFlagWords); ++i) {
+      const FlagWord& w = kFlagWords[i];
+      if (!sameText(std::string_view(w.text, w.size), word)) continue;
+      out = i < kBoolWords ? i < kBoolWords / 2 : i < kBoolWords + kTextWords / 2;
+      return true;
+    }
+    return false;
+  }
+
+  // A flag. Most are untagged words, read here without resolving them.
   Got flag(std::uint32_t idx, bool& out) {
-    static constexpr std::string_view kYes[] = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
-    static constexpr std::string_view kNo[] = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
-    auto isIn = [](const auto& words, std::string_view w) {
-      return std::find(std::begin(words), std::end(words), w) != std::end(words);
-    };
+    const Node& word = t_.at(idx);
+    if (untaggedScalar(word) &&
+        flagWord(word.value, word.style == yaml::ScalarStyle::Plain ? 0 : kBoolWords, out)) {
+      return count() ? Got::Value : Got::Fatal;
+    }
     return read(
         idx, kBoolType,
         [&](const Node& n, const yaml::ScalarValue& r) {
-          std::string_view word = r.text;
           if (r.isBool) {
             out = r.boolValue;
-          } else if (r.isText && isIn(kYes, word)) {
-            out = true;
-          } else if (r.isText && isIn(kNo, word)) {
-            out = false;
-          } else {
+          } else if (!r.isText || !flagWord(r.text, kBoolWords, out)) {
             if (!r.isNull) typeError(n, kBoolType);
             return Got::None;
           }
