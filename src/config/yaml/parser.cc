@@ -1,5 +1,5 @@
 // The parser: an explicit state machine over the token stream. Nesting is
-// kept on explicit stacks (states and collection start marks), never on the
+// kept on an explicit stack (of the collections being read), never on the
 // call stack, so deep documents cost heap memory only.
 //
 // Each state fills the caller's event in place and returns true, or returns
@@ -8,6 +8,7 @@
 // once, in `next`. So no event is moved and no error is copied on the way.
 #include "config/yaml/parser.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,10 +31,8 @@ enum class State {
   DocumentContent,      // after "---"
   BareDocumentContent,  // a document without "---"
   DocumentEnd,
-  BlockSequenceFirstEntry,
   BlockSequenceEntry,
   IndentlessSequenceEntry,
-  BlockMappingFirstKey,
   BlockMappingKey,
   BlockMappingValue,
   FlowSequenceFirstEntry,
@@ -45,8 +44,16 @@ enum class State {
   FlowMappingKey,
   FlowMappingValue,
   FlowMappingEmptyValue,
+  // The states from here on look at no token.
   End,
   Failed,  // after a problem, which `error` keeps
+};
+
+// A collection being read: where it starts, for the problems found inside,
+// and the state that follows its end.
+struct Level {
+  Mark start;
+  State after;
 };
 
 // A set of token types, one bit each.
@@ -92,6 +99,40 @@ constexpr TokenSet kExplicitDocument =
 // The tokens at which an explicit document's content is empty.
 constexpr TokenSet kEndsDocumentContent = kExplicitDocument | tokenSet(TokenType::DocumentEnd);
 
+// Where the node after an indicator stands, by the state that follows it:
+// the tokens that begin its content, and those at which it is empty.
+struct IndicatorPlace {
+  NodeContext context;
+  TokenSet noNode;
+};
+constexpr IndicatorPlace placeAfterIndicator(State next) {
+  switch (next) {
+    case State::BlockSequenceEntry:
+      return {NodeContext::Block, kEndsBlockEntry};
+    case State::IndentlessSequenceEntry:
+      return {NodeContext::Block, kEndsIndentlessEntry};
+    case State::BlockMappingKey:
+    case State::BlockMappingValue:
+      return {NodeContext::BlockOrIndentlessSequence, kEndsBlockKeyOrValue};
+    case State::FlowSequenceEntryMappingEnd:
+      return {NodeContext::Flow, kEndsPairValue};
+    case State::FlowMappingValue:
+      return {NodeContext::Flow, kEndsFlowKey};
+    case State::FlowMappingKey:
+      return {NodeContext::Flow, kEndsFlowValue};
+    default:  // no indicator leads there
+      return {NodeContext::Flow, 0};
+  }
+}
+// The same as a table, to be looked up rather than branched on.
+constexpr auto kPlacesAfterIndicator = [] {
+  std::array<IndicatorPlace, static_cast<std::size_t>(State::Failed) + 1> places{};
+  for (std::size_t i = 0; i != places.size(); ++i) {
+    places[i] = placeAfterIndicator(static_cast<State>(i));
+  }
+  return places;
+}();
+
 // The anchor and tag that may stand before a node's content, in either order.
 struct Properties {
   Mark start;  // of the node: its first property, else its content
@@ -105,8 +146,10 @@ struct Properties {
 };
 
 // Makes `out` an event of `type` and nothing else: every field is set, so
-// one event object can be filled again and again.
-void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
+// one event object can be filled again and again. Expanded where most
+// events are made; `reset` elsewhere.
+[[gnu::always_inline]] inline void fill(Event& out, EventType type, const Mark& start,
+                                        const Mark& end) {
   out.type = type;
   out.start = start;
   out.end = end;
@@ -117,6 +160,9 @@ void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
   out.implicit = false;
   out.flow = false;
 }
+[[gnu::noinline]] void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
+  fill(out, type, start, end);
+}
 
 }  // namespace
 
@@ -126,8 +172,7 @@ struct Parser::Impl {
   // Reads `view`, or `text` when `view` is empty.
   Impl(std::string&& text, std::string_view view)
       : owned(std::move(text)), scanner(view.empty() ? std::string_view(owned) : view) {
-    states.reserve(Scanner::kTypicalDepth);
-    marks.reserve(Scanner::kTypicalDepth);
+    levels.reserve(Scanner::kTypicalDepth);
   }
 
   // The step of the current state: true with the event, false on a problem.
@@ -138,22 +183,17 @@ struct Parser::Impl {
     state = State::Failed;
   }
 
-  bool streamStart(Event& out);
+  bool streamStart(Event& out, Token* token);
   bool documentStart(Event& out, bool implicit);
-  bool documentContent(Event& out);
-  bool documentEnd(Event& out);
-  bool node(Event& out, NodeContext context, Token* token, State after);
-  bool notContent(Event& out, NodeContext context, Token* token, State after);
-  bool blockSequenceEntry(Event& out, bool first);
-  bool indentlessSequenceEntry(Event& out);
-  bool blockMappingKey(Event& out, bool first);
-  bool blockMappingValue(Event& out);
-  bool flowSequenceEntry(Event& out, bool first);
-  bool flowSequenceEntryMappingKey(Event& out);
-  bool flowSequenceEntryMappingValue(Event& out);
-  bool flowSequenceEntryMappingEnd(Event& out);
-  bool flowMappingKey(Event& out, bool first);
-  bool flowMappingValue(Event& out, bool empty);
+  bool documentEnd(Event& out, Token* token);
+  bool node(Event& out, NodeContext context, Token* token) { return nodeAt(out, context, token); }
+  // The same, expanded where most nodes are read: after an indicator.
+  [[gnu::always_inline]] inline bool nodeAt(Event& out, NodeContext context, Token* token);
+  bool collectionStart(Event& out, Token* token);
+  // Out of the way of the common nodes, which have no properties.
+  [[gnu::noinline]] bool notContent(Event& out, NodeContext context, Token* token);
+  bool flowSequenceEntry(Event& out, Token* token);
+  bool flowMappingKey(Event& out, Token* token);
 
   // Steps shared by the states. A step that gives a token gives null on a
   // problem.
@@ -163,12 +203,13 @@ struct Parser::Impl {
     return scanner.peek();
   }
   Token* pastDocumentEnds(bool& implicit);
-  // The token that a collection's entry begins with.
-  Token* entryToken(bool first) { return first ? firstEntryToken() : scanner.peek(); }
-  Token* firstEntryToken();
-  Token* flowEntryToken(bool first, TokenType end, std::string_view problem);
-  bool nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
-                          TokenSet noNode);
+  // The token that a flow collection's entry begins with: after the first
+  // entry, the one after a ',' unless the collection ends with `end`.
+  Token* flowEntryToken(Token* token, bool first, TokenType end);
+  // The node after the indicator at `indicator`, which is skipped, after
+  // which the parser goes on in state `next`; or an empty scalar when none
+  // stands there.
+  bool afterIndicator(Event& out, Token* indicator, State next);
   bool endCollection(Event& out, Token* token, EventType type, bool flow);
   Token* readProperties(Properties& props);
   bool resolveTag(Properties& props);
@@ -182,23 +223,28 @@ struct Parser::Impl {
     error = syntaxError(ProblemGroup::Structure, problem, place);
     return false;
   }
-  static bool emptyScalar(Event& out, const Mark& mark) {
+  // A problem inside the innermost collection, at `token`.
+  bool failInside(std::string_view problem, const Token* token) {
+    return fail(problem, within(levels.back().start, token->start));
+  }
+  // Closes the innermost collection and returns to the state after it.
+  void popLevel() {
+    state = levels.back().after;
+    levels.pop_back();
+  }
+  // An empty scalar at `mark`, after which the parser goes on in state `next`.
+  bool emptyNode(Event& out, const Mark& mark, State next) {
+    state = next;
     reset(out, EventType::Scalar, mark, mark);
     out.implicit = true;
     return true;
-  }
-  void push(State s) { states.push_back(s); }
-  State pop() {
-    State s = states.back();
-    states.pop_back();
-    return s;
   }
 
   std::string owned;  // the text when the parser keeps it
   Scanner scanner;
   State state = State::StreamStart;
-  std::vector<State> states;
-  std::vector<Mark> marks;
+  // The collections being read, the innermost last.
+  std::vector<Level> levels;
   // This document's %TAG directives in the order written (a document has
   // few): handle tagHandles[i] stands for prefix tagPrefixes[i]. resolveTag
   // knows the default handles. Vectors of strings, not one of pairs: the
@@ -207,6 +253,104 @@ struct Parser::Impl {
   std::vector<std::string> tagPrefixes;
   std::optional<Error> error;
 };
+
+// Each state but the last two looks at the head token once, and most end
+// in one of three ways: with a node there, with an empty scalar there, or
+// past an indicator ('-', '?' or ':') with the node after it. Those are
+// the last calls of their steps, so each state's step is short.
+bool Parser::Impl::step(Event& out) {
+  if (state >= State::End) {
+    if (state == State::Failed) return false;
+    // After the stream's end: its end again, without a place.
+    reset(out, EventType::StreamEnd, Mark{}, Mark{});
+    return true;
+  }
+  Token* token = scanner.peek();
+  if (!token) return false;
+  const TokenType type = token->type;
+  switch (state) {
+    case State::StreamStart:
+      return streamStart(out, token);
+    case State::ImplicitDocumentStart:
+      return documentStart(out, true);
+    case State::DocumentStart:
+      return documentStart(out, false);
+    case State::DocumentContent:
+      if (contains(kEndsDocumentContent, type)) {
+        return emptyNode(out, token->start, State::DocumentEnd);
+      }
+      [[fallthrough]];
+    case State::BareDocumentContent:
+      state = State::DocumentEnd;
+      return node(out, NodeContext::Block, token);
+    case State::DocumentEnd:
+      return documentEnd(out, token);
+    case State::BlockSequenceEntry:
+      if (type == TokenType::BlockEntry) {
+        return afterIndicator(out, token, State::BlockSequenceEntry);
+      }
+      if (type == TokenType::BlockEnd) {
+        return endCollection(out, token, EventType::SequenceEnd, false);
+      }
+      return failInside("did not find expected '-' indicator", token);
+    case State::IndentlessSequenceEntry:
+      if (type == TokenType::BlockEntry) {
+        return afterIndicator(out, token, State::IndentlessSequenceEntry);
+      }
+      popLevel();
+      reset(out, EventType::SequenceEnd, token->start, token->start);
+      return true;
+    case State::BlockMappingKey:
+      if (type == TokenType::Key) {
+        return afterIndicator(out, token, State::BlockMappingValue);
+      }
+      // An entry with an empty key.
+      if (type == TokenType::Value) return emptyNode(out, token->start, State::BlockMappingValue);
+      if (type == TokenType::BlockEnd) {
+        return endCollection(out, token, EventType::MappingEnd, false);
+      }
+      return failInside("did not find expected key", token);
+    case State::BlockMappingValue:
+      if (type == TokenType::Value) {
+        return afterIndicator(out, token, State::BlockMappingKey);
+      }
+      return emptyNode(out, token->start, State::BlockMappingKey);
+    case State::FlowSequenceFirstEntry:
+    case State::FlowSequenceEntry:
+      return flowSequenceEntry(out, token);
+    case State::FlowSequenceEntryMappingKey:
+      // The pair's key, or an empty one.
+      if (contains(kEndsPairKey, type)) {
+        return emptyNode(out, token->start, State::FlowSequenceEntryMappingValue);
+      }
+      state = State::FlowSequenceEntryMappingValue;
+      return node(out, NodeContext::Flow, token);
+    case State::FlowSequenceEntryMappingValue:
+      if (type == TokenType::Value) {
+        return afterIndicator(out, token, State::FlowSequenceEntryMappingEnd);
+      }
+      return emptyNode(out, token->start, State::FlowSequenceEntryMappingEnd);
+    case State::FlowSequenceEntryMappingEnd:
+      state = State::FlowSequenceEntry;
+      reset(out, EventType::MappingEnd, token->start, token->start);
+      out.flow = true;
+      return true;
+    case State::FlowMappingFirstKey:
+    case State::FlowMappingKey:
+      return flowMappingKey(out, token);
+    case State::FlowMappingValue:
+      if (type == TokenType::Value) {
+        return afterIndicator(out, token, State::FlowMappingKey);
+      }
+      [[fallthrough]];
+    case State::FlowMappingEmptyValue:
+      return emptyNode(out, token->start, State::FlowMappingKey);
+    case State::End:
+    case State::Failed:
+      break;  // handled above
+  }
+  return false;
+}
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
 Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(input))) {}
@@ -228,60 +372,6 @@ Result<Event> Parser::next() {
   return result;
 }
 
-bool Parser::Impl::step(Event& out) {
-  switch (state) {
-    case State::StreamStart:
-      return streamStart(out);
-    case State::ImplicitDocumentStart:
-      return documentStart(out, true);
-    case State::DocumentStart:
-      return documentStart(out, false);
-    case State::DocumentContent:
-      return documentContent(out);
-    case State::DocumentEnd:
-      return documentEnd(out);
-    case State::BareDocumentContent:
-      return node(out, NodeContext::Block, scanner.peek(), State::DocumentEnd);
-    case State::BlockSequenceFirstEntry:
-      return blockSequenceEntry(out, true);
-    case State::BlockSequenceEntry:
-      return blockSequenceEntry(out, false);
-    case State::IndentlessSequenceEntry:
-      return indentlessSequenceEntry(out);
-    case State::BlockMappingFirstKey:
-      return blockMappingKey(out, true);
-    case State::BlockMappingKey:
-      return blockMappingKey(out, false);
-    case State::BlockMappingValue:
-      return blockMappingValue(out);
-    case State::FlowSequenceFirstEntry:
-      return flowSequenceEntry(out, true);
-    case State::FlowSequenceEntry:
-      return flowSequenceEntry(out, false);
-    case State::FlowSequenceEntryMappingKey:
-      return flowSequenceEntryMappingKey(out);
-    case State::FlowSequenceEntryMappingValue:
-      return flowSequenceEntryMappingValue(out);
-    case State::FlowSequenceEntryMappingEnd:
-      return flowSequenceEntryMappingEnd(out);
-    case State::FlowMappingFirstKey:
-      return flowMappingKey(out, true);
-    case State::FlowMappingKey:
-      return flowMappingKey(out, false);
-    case State::FlowMappingValue:
-      return flowMappingValue(out, false);
-    case State::FlowMappingEmptyValue:
-      return flowMappingValue(out, true);
-    case State::End:
-      break;
-    case State::Failed:
-      return false;
-  }
-  // After the stream's end: its end again, without a place.
-  reset(out, EventType::StreamEnd, Mark{}, Mark{});
-  return true;
-}
-
 // ---- steps shared by the states ------------------------------------------------
 
 // The first token after any "..." lines; after one, a bare document may follow.
@@ -294,45 +384,33 @@ Token* Parser::Impl::pastDocumentEnds(bool& implicit) {
   }
 }
 
-// Before the first entry the collection's start token is skipped, and its
-// place kept for the problems found inside the collection.
-Token* Parser::Impl::firstEntryToken() {
-  Token* start = scanner.peek();
-  if (!start) return nullptr;
-  marks.push_back(start->start);
-  return skipAndPeek();
-}
-
-// The same for a flow collection, whose entries after the first follow a
-// ',' unless the collection ends with `end`.
-Token* Parser::Impl::flowEntryToken(bool first, TokenType end, std::string_view problem) {
-  Token* token = entryToken(first);
-  if (!token || first || token->type == end) return token;
+Token* Parser::Impl::flowEntryToken(Token* token, bool first, TokenType end) {
+  if (first || token->type == end) return token;
   if (token->type != TokenType::FlowEntry) {
-    fail(problem, within(marks.back(), token->start));
+    using namespace std::string_view_literals;
+    failInside(end == TokenType::FlowSequenceEnd ? "did not find expected ',' or ']'"sv
+                                                 : "did not find expected ',' or '}'"sv,
+               token);
     return nullptr;
   }
   return skipAndPeek();
 }
 
-// The node after the indicator ('-', '?' or ':'), which is skipped, read
-// in state `next`'s place; or, when the token after it is one of `noNode`,
-// an empty scalar. An empty block node stands at the indicator's end, an
-// empty flow node at the token after it.
-bool Parser::Impl::nodeAfterIndicator(Event& out, Token* indicator, State next, NodeContext context,
-                                      TokenSet noNode) {
+// An empty block node stands at the indicator's end, an empty flow node at
+// the token after it.
+bool Parser::Impl::afterIndicator(Event& out, Token* indicator, State next) {
+  state = next;
   const Mark indicatorEnd = indicator->end;
   Token* token = skipAndPeek();
   if (!token) return false;
-  if (!contains(noNode, token->type)) return node(out, context, token, next);
-  state = next;
-  return emptyScalar(out, context == NodeContext::Flow ? token->start : indicatorEnd);
+  const IndicatorPlace place = kPlacesAfterIndicator[static_cast<std::size_t>(state)];
+  if (!contains(place.noNode, token->type)) return nodeAt(out, place.context, token);
+  return emptyNode(out, place.context == NodeContext::Flow ? token->start : indicatorEnd, state);
 }
 
 // The end of the collection at `token`.
 bool Parser::Impl::endCollection(Event& out, Token* token, EventType type, bool flow) {
-  state = pop();
-  marks.pop_back();
+  popLevel();
   reset(out, type, token->start, token->end);
   out.flow = flow;
   scanner.skip();
@@ -395,9 +473,7 @@ const std::string* Parser::Impl::tagPrefix(std::string_view handle) const {
 
 // ---- the states ----------------------------------------------------------------
 
-bool Parser::Impl::streamStart(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
+bool Parser::Impl::streamStart(Event& out, Token* token) {
   reset(out, EventType::StreamStart, token->start, token->end);
   scanner.skip();
   state = State::ImplicitDocumentStart;
@@ -456,19 +532,7 @@ bool Parser::Impl::processDirectives() {
   }
 }
 
-bool Parser::Impl::documentContent(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  if (contains(kEndsDocumentContent, token->type)) {
-    state = State::DocumentEnd;
-    return emptyScalar(out, token->start);
-  }
-  return node(out, NodeContext::Block, token, State::DocumentEnd);
-}
-
-bool Parser::Impl::documentEnd(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
+bool Parser::Impl::documentEnd(Event& out, Token* token) {
   reset(out, EventType::DocumentEnd, token->start, token->start);
   out.implicit = true;
   // After an explicit "..." a bare document may follow; otherwise the next
@@ -483,55 +547,58 @@ bool Parser::Impl::documentEnd(Event& out) {
   return true;
 }
 
-// The node at `token` (null: the scanner's problem), after which the
-// parser goes on in state `after`. Most nodes are content without
-// properties: a scalar, or a collection's start, whose first entry's state
-// skips its token and below which `after` waits on the stack.
-bool Parser::Impl::node(Event& out, NodeContext context, Token* token, State after) {
-  if (!token) return false;
-  if (!beginsContent(context, token->type)) return notContent(out, context, token, after);
-  EventType type = EventType::SequenceStart;
-  State next;
-  switch (token->type) {
-    case TokenType::Scalar:
-      reset(out, EventType::Scalar, token->start, token->end);
-      out.value = std::move(token->value);
-      out.style = token->style;
-      out.implicit = token->style == ScalarStyle::Plain;
-      state = after;
-      scanner.skip();
-      return true;
+// The node at `token`, after which the parser goes on in the current
+// state. Most nodes are content without properties, and most of those
+// scalars.
+bool Parser::Impl::nodeAt(Event& out, NodeContext context, Token* token) {
+  const TokenType type = token->type;
+  if (!beginsContent(context, type)) return notContent(out, context, token);
+  if (type != TokenType::Scalar) return collectionStart(out, token);
+  fill(out, EventType::Scalar, token->start, token->end);
+  out.value = std::move(token->value);
+  out.style = token->style;
+  out.implicit = token->style == ScalarStyle::Plain;
+  scanner.skip();
+  return true;
+}
+
+// A collection's start token is skipped at once and its place kept; a "-"
+// entry at its key's column is left for the sequence's state.
+bool Parser::Impl::collectionStart(Event& out, Token* token) {
+  const TokenType type = token->type;
+  EventType event = EventType::SequenceStart;
+  State first = State::IndentlessSequenceEntry;
+  switch (type) {
     case TokenType::FlowSequenceStart:
-      next = State::FlowSequenceFirstEntry;
+      first = State::FlowSequenceFirstEntry;
       break;
     case TokenType::FlowMappingStart:
-      type = EventType::MappingStart;
-      next = State::FlowMappingFirstKey;
+      event = EventType::MappingStart;
+      first = State::FlowMappingFirstKey;
       break;
     case TokenType::BlockSequenceStart:
-      next = State::BlockSequenceFirstEntry;
+      first = State::BlockSequenceEntry;
       break;
     case TokenType::BlockMappingStart:
-      type = EventType::MappingStart;
-      next = State::BlockMappingFirstKey;
+      event = EventType::MappingStart;
+      first = State::BlockMappingKey;
       break;
-    default:  // a "-" entry at its key's column
-      next = State::IndentlessSequenceEntry;
+    default:  // a "-" entry
       break;
   }
-  reset(out, type, token->start, token->end);
+  reset(out, event, token->start, token->end);
   out.implicit = true;
-  out.flow = next == State::FlowSequenceFirstEntry || next == State::FlowMappingFirstKey;
-  push(after);
-  state = next;
+  out.flow = type == TokenType::FlowSequenceStart || type == TokenType::FlowMappingStart;
+  levels.push_back(Level{token->start, state});
+  state = first;
+  if (type != TokenType::BlockEntry) scanner.skip();
   return true;
 }
 
 // A node that does not begin with its content: an alias, a node with
 // properties, or no node at all.
-bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token, State after) {
+bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token) {
   if (token->type == TokenType::Alias) {
-    state = after;
     reset(out, EventType::Alias, token->start, token->end);
     out.anchor = std::move(token->value);
     scanner.skip();
@@ -545,12 +612,11 @@ bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token, Sta
     props.start = token->start;
   }
   if (beginsContent(context, token->type)) {
-    node(out, context, token, after);
+    node(out, context, token);
     out.start = props.start;
     if (props.hasTag) out.implicit = false;
   } else if (!props.anchor.empty() || props.hasTag) {
     // Properties without content: an empty scalar.
-    state = after;
     reset(out, EventType::Scalar, props.start, props.end);
     out.implicit = !props.hasTag;
   } else {
@@ -561,63 +627,8 @@ bool Parser::Impl::notContent(Event& out, NodeContext context, Token* token, Sta
   return true;
 }
 
-bool Parser::Impl::blockSequenceEntry(Event& out, bool first) {
-  Token* token = entryToken(first);
-  if (!token) return false;
-  if (token->type == TokenType::BlockEntry) {
-    return nodeAfterIndicator(out, token, State::BlockSequenceEntry, NodeContext::Block,
-                              kEndsBlockEntry);
-  }
-  if (token->type == TokenType::BlockEnd) {
-    return endCollection(out, token, EventType::SequenceEnd, false);
-  }
-  return fail("did not find expected '-' indicator", within(marks.back(), token->start));
-}
-
-bool Parser::Impl::indentlessSequenceEntry(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  if (token->type == TokenType::BlockEntry) {
-    return nodeAfterIndicator(out, token, State::IndentlessSequenceEntry, NodeContext::Block,
-                              kEndsIndentlessEntry);
-  }
-  state = pop();
-  reset(out, EventType::SequenceEnd, token->start, token->start);
-  return true;
-}
-
-bool Parser::Impl::blockMappingKey(Event& out, bool first) {
-  Token* token = entryToken(first);
-  if (!token) return false;
-  if (token->type == TokenType::Key) {
-    return nodeAfterIndicator(out, token, State::BlockMappingValue,
-                              NodeContext::BlockOrIndentlessSequence, kEndsBlockKeyOrValue);
-  }
-  if (token->type == TokenType::Value) {
-    // An entry with an empty key.
-    state = State::BlockMappingValue;
-    return emptyScalar(out, token->start);
-  }
-  if (token->type == TokenType::BlockEnd) {
-    return endCollection(out, token, EventType::MappingEnd, false);
-  }
-  return fail("did not find expected key", within(marks.back(), token->start));
-}
-
-bool Parser::Impl::blockMappingValue(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  if (token->type == TokenType::Value) {
-    return nodeAfterIndicator(out, token, State::BlockMappingKey,
-                              NodeContext::BlockOrIndentlessSequence, kEndsBlockKeyOrValue);
-  }
-  state = State::BlockMappingKey;
-  return emptyScalar(out, token->start);
-}
-
-bool Parser::Impl::flowSequenceEntry(Event& out, bool first) {
-  Token* token =
-      flowEntryToken(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'");
+bool Parser::Impl::flowSequenceEntry(Event& out, Token* token) {
+  token = flowEntryToken(token, state == State::FlowSequenceFirstEntry, TokenType::FlowSequenceEnd);
   if (!token) return false;
   if (token->type == TokenType::Key || token->type == TokenType::Value) {
     // A single pair; ": x" has an empty key.
@@ -629,68 +640,25 @@ bool Parser::Impl::flowSequenceEntry(Event& out, bool first) {
     return true;
   }
   if (token->type != TokenType::FlowSequenceEnd) {
-    return node(out, NodeContext::Flow, token, State::FlowSequenceEntry);
+    state = State::FlowSequenceEntry;
+    return node(out, NodeContext::Flow, token);
   }
   return endCollection(out, token, EventType::SequenceEnd, false);
 }
 
-bool Parser::Impl::flowSequenceEntryMappingKey(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  // The pair's key, or an empty one.
-  if (!contains(kEndsPairKey, token->type)) {
-    return node(out, NodeContext::Flow, token, State::FlowSequenceEntryMappingValue);
-  }
-  state = State::FlowSequenceEntryMappingValue;
-  return emptyScalar(out, token->start);
-}
-
-bool Parser::Impl::flowSequenceEntryMappingValue(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  if (token->type == TokenType::Value) {
-    return nodeAfterIndicator(out, token, State::FlowSequenceEntryMappingEnd, NodeContext::Flow,
-                              kEndsPairValue);
-  }
-  state = State::FlowSequenceEntryMappingEnd;
-  return emptyScalar(out, token->start);
-}
-
-bool Parser::Impl::flowSequenceEntryMappingEnd(Event& out) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  state = State::FlowSequenceEntry;
-  reset(out, EventType::MappingEnd, token->start, token->start);
-  out.flow = true;
-  return true;
-}
-
-bool Parser::Impl::flowMappingKey(Event& out, bool first) {
-  Token* token =
-      flowEntryToken(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'");
+bool Parser::Impl::flowMappingKey(Event& out, Token* token) {
+  token = flowEntryToken(token, state == State::FlowMappingFirstKey, TokenType::FlowMappingEnd);
   if (!token) return false;
   if (token->type == TokenType::Key) {
-    return nodeAfterIndicator(out, token, State::FlowMappingValue, NodeContext::Flow, kEndsFlowKey);
+    return afterIndicator(out, token, State::FlowMappingValue);
   }
-  if (token->type == TokenType::Value) {
-    // An entry with an empty key.
-    state = State::FlowMappingValue;
-    return emptyScalar(out, token->start);
-  }
+  // An entry with an empty key.
+  if (token->type == TokenType::Value) return emptyNode(out, token->start, State::FlowMappingValue);
   if (token->type != TokenType::FlowMappingEnd) {
-    return node(out, NodeContext::Flow, token, State::FlowMappingEmptyValue);
+    state = State::FlowMappingEmptyValue;
+    return node(out, NodeContext::Flow, token);
   }
   return endCollection(out, token, EventType::MappingEnd, true);
-}
-
-bool Parser::Impl::flowMappingValue(Event& out, bool empty) {
-  Token* token = scanner.peek();
-  if (!token) return false;
-  if (!empty && token->type == TokenType::Value) {
-    return nodeAfterIndicator(out, token, State::FlowMappingKey, NodeContext::Flow, kEndsFlowValue);
-  }
-  state = State::FlowMappingKey;
-  return emptyScalar(out, token->start);
 }
 
 }  // namespace launcher::yaml
