@@ -129,7 +129,7 @@ void InputDecoder::drop(std::size_t index) {
 
 bool InputDecoder::decodeUpTo(std::size_t end) {
   if (error_) return false;
-  while (base_ + size_ < end && filled_ < bytes_.size()) {
+  while (end_ < end && filled_ < bytes_.size()) {
     if (!decodeBlock()) return false;
   }
   return true;
@@ -202,6 +202,7 @@ bool InputDecoder::decodeUtf8Block(std::size_t out) {
     i += d.length;
   }
   size_ = out;
+  end_ = base_ + out;
   next_ = i;
   if (asciiSoFar_) asciiEnd_ = base_ + out;
   return problem ? fail(problem) : true;
@@ -252,6 +253,7 @@ bool InputDecoder::decodeUtf16Block(std::size_t out) {
     i += length;
   }
   size_ = out;
+  end_ = base_ + out;
   next_ = i;
   return problem ? fail(problem) : true;
 }

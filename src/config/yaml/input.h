@@ -28,7 +28,7 @@ class InputDecoder {
   bool ensure(std::size_t end) { return available(end) || decodeUpTo(end); }
 
   // True when the characters before `end` are decoded already.
-  bool available(std::size_t end) const { return end <= base_ + size_; }
+  bool available(std::size_t end) const { return end <= end_; }
 
   // The character problem after `ensure` failed.
   const Error& error() const { return *error_; }
@@ -43,7 +43,7 @@ class InputDecoder {
 
   // The end of the characters decoded so far, and the decoded characters
   // from `index` on up to that end (`index` as for `at`).
-  std::size_t decodedEnd() const { return base_ + size_; }
+  std::size_t decodedEnd() const { return end_; }
   const char32_t* data(std::size_t index) const { return chars_.get() + (index - base_); }
 
   // The input bytes of the characters from `index` to `index + n` when
@@ -62,7 +62,7 @@ class InputDecoder {
   // True when `index` lies beyond the last character of the input; needs a
   // preceding `ensure(index + 1)`.
   [[gnu::always_inline]] bool pastEnd(std::size_t index) const {
-    return index >= base_ + size_ && exhausted();
+    return index >= end_ && exhausted();
   }
 
   // The characters before `index` are not asked for again; the memory they
@@ -101,6 +101,7 @@ class InputDecoder {
   std::unique_ptr<char32_t[]> chars_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t end_ = 0;  // base_ + size_: the index after the last decoded character
   Encoding encoding_ = Encoding::Utf8;
   std::optional<Error> error_;
 };
