@@ -176,7 +176,8 @@ struct Parser::Impl {
   }
 
   // The step of the current state: true with the event, false on a problem.
-  bool step(Event& out);
+  // Expanded in its one caller, `Parser::next`.
+  [[gnu::always_inline]] inline bool step(Event& out);
   // After a step gave false: the problem, kept for good.
   void failed() {
     if (!error) error = scanner.error();  // not a problem of the parser's own
@@ -187,13 +188,12 @@ struct Parser::Impl {
   bool documentStart(Event& out, bool implicit);
   bool documentEnd(Event& out, Token* token);
   bool node(Event& out, NodeContext context, Token* token) { return nodeAt(out, context, token); }
-  // The same, expanded where most nodes are read: after an indicator.
+  // The same, expanded in `step`, where most nodes are read.
   [[gnu::always_inline]] inline bool nodeAt(Event& out, NodeContext context, Token* token);
   bool collectionStart(Event& out, Token* token);
   // Out of the way of the common nodes, which have no properties.
   [[gnu::noinline]] bool notContent(Event& out, NodeContext context, Token* token);
   bool flowSequenceEntry(Event& out, Token* token);
-  bool flowMappingKey(Event& out, Token* token);
 
   // Steps shared by the states. A step that gives a token gives null on a
   // problem.
@@ -206,10 +206,6 @@ struct Parser::Impl {
   // The token that a flow collection's entry begins with: after the first
   // entry, the one after a ',' unless the collection ends with `end`.
   Token* flowEntryToken(Token* token, bool first, TokenType end);
-  // The node after the indicator at `indicator`, which is skipped, after
-  // which the parser goes on in state `next`; or an empty scalar when none
-  // stands there.
-  bool afterIndicator(Event& out, Token* indicator, State next);
   bool endCollection(Event& out, Token* token, EventType type, bool flow);
   Token* readProperties(Properties& props);
   bool resolveTag(Properties& props);
@@ -268,6 +264,7 @@ bool Parser::Impl::step(Event& out) {
   Token* token = scanner.peek();
   if (!token) return false;
   const TokenType type = token->type;
+  State next = State::Failed;  // after the node that follows an indicator at `token`
   switch (state) {
     case State::StreamStart:
       return streamStart(out, token);
@@ -287,7 +284,8 @@ bool Parser::Impl::step(Event& out) {
       return documentEnd(out, token);
     case State::BlockSequenceEntry:
       if (type == TokenType::BlockEntry) {
-        return afterIndicator(out, token, State::BlockSequenceEntry);
+        next = State::BlockSequenceEntry;
+        break;
       }
       if (type == TokenType::BlockEnd) {
         return endCollection(out, token, EventType::SequenceEnd, false);
@@ -295,14 +293,16 @@ bool Parser::Impl::step(Event& out) {
       return failInside("did not find expected '-' indicator", token);
     case State::IndentlessSequenceEntry:
       if (type == TokenType::BlockEntry) {
-        return afterIndicator(out, token, State::IndentlessSequenceEntry);
+        next = State::IndentlessSequenceEntry;
+        break;
       }
       popLevel();
       reset(out, EventType::SequenceEnd, token->start, token->start);
       return true;
     case State::BlockMappingKey:
       if (type == TokenType::Key) {
-        return afterIndicator(out, token, State::BlockMappingValue);
+        next = State::BlockMappingValue;
+        break;
       }
       // An entry with an empty key.
       if (type == TokenType::Value) return emptyNode(out, token->start, State::BlockMappingValue);
@@ -312,7 +312,8 @@ bool Parser::Impl::step(Event& out) {
       return failInside("did not find expected key", token);
     case State::BlockMappingValue:
       if (type == TokenType::Value) {
-        return afterIndicator(out, token, State::BlockMappingKey);
+        next = State::BlockMappingKey;
+        break;
       }
       return emptyNode(out, token->start, State::BlockMappingKey);
     case State::FlowSequenceFirstEntry:
@@ -327,7 +328,8 @@ bool Parser::Impl::step(Event& out) {
       return node(out, NodeContext::Flow, token);
     case State::FlowSequenceEntryMappingValue:
       if (type == TokenType::Value) {
-        return afterIndicator(out, token, State::FlowSequenceEntryMappingEnd);
+        next = State::FlowSequenceEntryMappingEnd;
+        break;
       }
       return emptyNode(out, token->start, State::FlowSequenceEntryMappingEnd);
     case State::FlowSequenceEntryMappingEnd:
@@ -337,19 +339,43 @@ bool Parser::Impl::step(Event& out) {
       return true;
     case State::FlowMappingFirstKey:
     case State::FlowMappingKey:
-      return flowMappingKey(out, token);
+      token = flowEntryToken(token, state == State::FlowMappingFirstKey, TokenType::FlowMappingEnd);
+      if (!token) return false;
+      if (token->type == TokenType::Key) {
+        next = State::FlowMappingValue;
+        break;
+      }
+      // An entry with an empty key.
+      if (token->type == TokenType::Value) {
+        return emptyNode(out, token->start, State::FlowMappingValue);
+      }
+      if (token->type != TokenType::FlowMappingEnd) {
+        state = State::FlowMappingEmptyValue;
+        return node(out, NodeContext::Flow, token);
+      }
+      return endCollection(out, token, EventType::MappingEnd, true);
     case State::FlowMappingValue:
       if (type == TokenType::Value) {
-        return afterIndicator(out, token, State::FlowMappingKey);
+        next = State::FlowMappingKey;
+        break;
       }
       [[fallthrough]];
     case State::FlowMappingEmptyValue:
       return emptyNode(out, token->start, State::FlowMappingKey);
     case State::End:
     case State::Failed:
-      break;  // handled above
+      return false;  // handled above
   }
-  return false;
+  // The node after the indicator, which is skipped; or an empty scalar when
+  // none stands there. An empty block node stands at the indicator's end,
+  // an empty flow node at the token after it.
+  state = next;
+  const Mark indicatorEnd = token->end;
+  token = skipAndPeek();
+  if (!token) return false;
+  const IndicatorPlace place = kPlacesAfterIndicator[static_cast<std::size_t>(next)];
+  if (!contains(place.noNode, token->type)) return nodeAt(out, place.context, token);
+  return emptyNode(out, place.context == NodeContext::Flow ? token->start : indicatorEnd, next);
 }
 
 Parser::Parser(std::string_view input) : impl_(std::make_unique<Impl>(input)) {}
@@ -394,18 +420,6 @@ Token* Parser::Impl::flowEntryToken(Token* token, bool first, TokenType end) {
     return nullptr;
   }
   return skipAndPeek();
-}
-
-// An empty block node stands at the indicator's end, an empty flow node at
-// the token after it.
-bool Parser::Impl::afterIndicator(Event& out, Token* indicator, State next) {
-  state = next;
-  const Mark indicatorEnd = indicator->end;
-  Token* token = skipAndPeek();
-  if (!token) return false;
-  const IndicatorPlace place = kPlacesAfterIndicator[static_cast<std::size_t>(state)];
-  if (!contains(place.noNode, token->type)) return nodeAt(out, place.context, token);
-  return emptyNode(out, place.context == NodeContext::Flow ? token->start : indicatorEnd, state);
 }
 
 // The end of the collection at `token`.
@@ -644,21 +658,6 @@ bool Parser::Impl::flowSequenceEntry(Event& out, Token* token) {
     return node(out, NodeContext::Flow, token);
   }
   return endCollection(out, token, EventType::SequenceEnd, false);
-}
-
-bool Parser::Impl::flowMappingKey(Event& out, Token* token) {
-  token = flowEntryToken(token, state == State::FlowMappingFirstKey, TokenType::FlowMappingEnd);
-  if (!token) return false;
-  if (token->type == TokenType::Key) {
-    return afterIndicator(out, token, State::FlowMappingValue);
-  }
-  // An entry with an empty key.
-  if (token->type == TokenType::Value) return emptyNode(out, token->start, State::FlowMappingValue);
-  if (token->type != TokenType::FlowMappingEnd) {
-    state = State::FlowMappingEmptyValue;
-    return node(out, NodeContext::Flow, token);
-  }
-  return endCollection(out, token, EventType::MappingEnd, true);
 }
 
 }  // namespace launcher::yaml
