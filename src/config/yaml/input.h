@@ -49,13 +49,13 @@ class InputDecoder {
   // The input bytes of the characters from `index` to `index + n` when
   // every character up to there is a single ASCII byte of UTF-8 input (as
   // in most configuration files), else null. Needs the characters decoded.
-  const char* asciiBytes(std::size_t index, std::size_t n) const {
+  [[gnu::always_inline]] const char* asciiBytes(std::size_t index, std::size_t n) const {
     return index + n <= asciiEnd_ ? bytes_.data() + bomLength_ + index : nullptr;
   }
 
   // How many characters from `index` on are such single ASCII bytes and
   // decoded already (0 when none are).
-  std::size_t asciiRoom(std::size_t index) const {
+  [[gnu::always_inline]] std::size_t asciiRoom(std::size_t index) const {
     return index < asciiEnd_ ? asciiEnd_ - index : 0;
   }
 

@@ -1118,6 +1118,40 @@ bool Scanner::scanFlowScalar(bool single) {
                       single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted);
   std::string& text = token.value;
   advance();
+  // In ASCII text decoded already, the text up to the closing quote is read
+  // straight from the bytes, a doubled quote of the single style taken as
+  // one. The loop below goes on from the last character before the blanks
+  // in front of an escape, a line break or the end of what is decoded.
+  if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4) {
+    const char* bytes = input_.asciiBytes(mark_.index, room);
+    const std::size_t limit = room - 4;
+    const char quote = single ? '\'' : '"';
+    std::size_t from = 0;  // the bytes before this are in the text
+    std::size_t k = 0;
+    for (;;) {
+      while (k < limit && bytes[k] != quote && bytes[k] != '\n' && bytes[k] != '\r' &&
+             (single || bytes[k] != '\\')) {
+        ++k;
+      }
+      if (k < limit && bytes[k] == quote) {
+        if (!single || bytes[k + 1] != '\'') {
+          text.append(bytes + from, k - from);
+          mark_.index += k + 1;
+          mark_.column += k + 1;
+          token.end = mark_;
+          return true;
+        }
+        text.append(bytes + from, k + 1 - from);
+        from = k += 2;
+        continue;
+      }
+      while (k > from && isBlank(bytes[k - 1])) --k;
+      text.append(bytes + from, k - from);
+      mark_.index += k;
+      mark_.column += k;
+      break;
+    }
+  }
   Gap gap;
   for (;;) {
     YAML_TRY(cache(4));

@@ -278,6 +278,9 @@ TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
       "k: { a: b,\r\n c: d}#e\nl: v\n",
       "k: [a] #c\nl: v\n",
       "k: \"a\" #c\nl: 'b'#c\n",
+      "k: 'a b'' c'\nl: \"x \\\"y\\\" \\t z\"\nm: '''a'''\nn: ''\no: \"\"\np: v\n",
+      "k: 'a  \t\n  b\n\n  c '\nl: \"a  \\\n  b \\\n\"\nm: \"C:\\\\x\"\nn: v\n",
+      "- 'a' : b\n- \"c\":d\n- {'e':f, \"g\" : h}\n- z\n",
   };
   for (const std::string& doc : docs) {
     for (std::size_t pad = 480; pad <= 520; ++pad) {
