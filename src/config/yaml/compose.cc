@@ -81,7 +81,7 @@ class Composer {
     switch (e.type) {
       case EventType::Alias: {
         const std::uint32_t anchor = anchorIndex_.find(anchorNames_, e.anchor);
-        if (anchor == kNone) return stop(unknownAnchor(e.anchor));
+        if (anchor == kNone) return unknownAnchor(e.anchor);
         // An alias carries no tag or anchor of its own; its text is the
         // anchor's name.
         const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
@@ -95,7 +95,7 @@ class Composer {
         return addNode(e);
       case EventType::SequenceEnd:
       case EventType::MappingEnd: {
-        if (openAt_ == kNone) return stop(unexpected());
+        if (openAt_ == kNone) return unexpected();
         const std::uint32_t idx = stack_[openAt_];
         const std::uint32_t outer = stack_[openAt_ + 1];
         const std::uint32_t* kids = stack_ + openAt_ + 2;
@@ -110,10 +110,10 @@ class Composer {
         return place(idx);
       }
       case EventType::DocumentEnd:
-        if (openAt_ != kNone || !haveRoot_) return stop(unexpected());
+        if (openAt_ != kNone || !haveRoot_) return unexpected();
         return false;
       default:
-        return stop(unexpected());
+        return unexpected();
     }
   }
 
@@ -126,12 +126,14 @@ class Composer {
   // Where the stream stands before the document's content.
   enum class Phase { StreamStart, DocumentStart, Content };
 
-  static Error unexpected() { return Error("yaml: unexpected event in the event stream"); }
-  static Error unknownAnchor(const std::string& name) {
-    return Error("yaml: unknown anchor '" + name + "' referenced");
+  // The problems, which end the composing (and return false). Out of line,
+  // so that the error's making weighs on no other path.
+  [[gnu::noinline]] bool unexpected() {
+    error_ = Error("yaml: unexpected event in the event stream");
+    return false;
   }
-  bool stop(Error error) {
-    error_ = std::move(error);
+  [[gnu::noinline]] bool unknownAnchor(const std::string& name) {
+    error_ = Error("yaml: unknown anchor '" + name + "' referenced");
     return false;
   }
 
@@ -139,12 +141,12 @@ class Composer {
   // out of `take`, which then needs no frame of its own for them.
   [[gnu::noinline]] bool begin(const Event& e) {
     if (phase_ == Phase::StreamStart) {
-      if (e.type != EventType::StreamStart) return stop(unexpected());
+      if (e.type != EventType::StreamStart) return unexpected();
       phase_ = Phase::DocumentStart;
       return true;
     }
     if (e.type == EventType::StreamEnd) return false;
-    if (e.type != EventType::DocumentStart) return stop(unexpected());
+    if (e.type != EventType::DocumentStart) return unexpected();
     tree_.hasDocument = true;
     phase_ = Phase::Content;
     return true;
@@ -226,7 +228,7 @@ class Composer {
   }
 
   [[gnu::noinline]] bool placeRoot(std::uint32_t idx) {
-    if (haveRoot_) return stop(unexpected());
+    if (haveRoot_) return unexpected();
     haveRoot_ = true;
     tree_.root = idx;
     return true;
