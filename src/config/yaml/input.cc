@@ -87,13 +87,15 @@ const char* utf8ProblemText(Utf8Problem problem) {
 }  // namespace
 
 InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
-  auto starts = [&](std::string_view bom) { return bytes_.substr(0, bom.size()) == bom; };
-  if (starts("\xEF\xBB\xBF")) {
+  const auto byte = [&](std::size_t i) {
+    return i < bytes_.size() ? static_cast<unsigned char>(bytes_[i]) : 0u;
+  };
+  if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     next_ = 3;
-  } else if (starts("\xFF\xFE")) {
+  } else if (byte(0) == 0xFF && byte(1) == 0xFE) {
     encoding_ = Encoding::Utf16Le;
     next_ = 2;
-  } else if (starts("\xFE\xFF")) {
+  } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
     encoding_ = Encoding::Utf16Be;
     next_ = 2;
   }
