@@ -164,7 +164,11 @@ bool Scanner::measurePlainRun(std::size_t& length) {
   std::size_t n = length;
   for (;; ++n) {
     YAML_TRY(cache(n + 2));
-    if (!plainContinues(ch(n), ch(n + 1), flow)) break;
+    // Without the checks while both characters are decoded already.
+    const char32_t* p = input_.data(mark_.index);
+    const std::size_t decoded = input_.decodedEnd() - mark_.index;
+    while (n + 2 <= decoded && plainContinues(p[n], p[n + 1], flow)) ++n;
+    if (n + 2 <= decoded || !plainContinues(ch(n), ch(n + 1), flow)) break;
   }
   length = n;
   return true;
@@ -716,16 +720,15 @@ bool Scanner::fetchAnchor(TokenType type) {
   simpleKeyAllowed_ = false;
   Mark start = mark_;
   advance();
-  std::string name;
-  for (;;) {
-    YAML_TRY(cache(1));
-    char32_t c = ch();
+  std::size_t n = 0;
+  for (;; ++n) {
+    YAML_TRY(cache(n + 1));
+    char32_t c = ch(n);
     if (isBlankOrEnd(c) || isFlowIndicator(c)) break;
-    readChar(name);
   }
-  if (name.empty()) {
-    return fail("did not find expected alphabetic or numeric character", start);
-  }
+  if (n == 0) return fail("did not find expected alphabetic or numeric character", start);
+  std::string name;
+  readChars(n, name);
   emit(type, start).value = std::move(name);
   return true;
 }
