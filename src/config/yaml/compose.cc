@@ -117,6 +117,21 @@ class Composer {
     }
   }
 
+  // Takes the most common event, a scalar without anchor or tag inside a
+  // collection, when the node list and the stack have room; returns false,
+  // having taken nothing, for any other. Inline in the event loop.
+  [[gnu::always_inline]] bool takeSimpleScalar(Event& e) {
+    std::vector<Node>& nodes = tree_.nodes;
+    if (e.type != EventType::Scalar || !e.anchor.empty() || !e.tag.empty() || openAt_ == kNone ||
+        nodes.size() == nodes.capacity() || stackSize_ == stackRoom_) {
+      return false;
+    }
+    stack_[stackSize_++] = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back(NodeKind::Scalar, e.style, false, inShared_, 0u, lineOf(e), 0u,
+                       std::move(e.value));
+    return true;
+  }
+
   Result<NodeTree> finish() {
     if (error_) return std::move(*error_);
     return std::move(tree_);
@@ -269,7 +284,7 @@ Result<NodeTree> composeFirstDocument(Parser& parser) {
   Composer composer;
   Event event;  // filled again for each event
   while (parser.next(event)) {
-    if (!composer.take(event)) return composer.finish();
+    if (!composer.takeSimpleScalar(event) && !composer.take(event)) return composer.finish();
   }
   return parser.error();
 }

@@ -116,8 +116,17 @@ TEST(YamlCompose, FromParserEqualsFromReturnedEvents) {
       {"# nothing\n", "-STR"},
       {"a: *nowhere\n", ""},
       {"a: [,]\n", ""},
+      // A root scalar; scalars after a shared collection closes, in one
+      // that is not shared.
+      {"plain root\n", "-STR"},
+      {"a: &m {b: [c], d: e}\nf: g\nh: [i, {j: k}, l]\n", "-STR"},
   };
-  for (const Case& c : cases) {
+  // More scalars in one collection than the first stack and node list hold.
+  std::string many = "&s [";
+  for (int i = 0; i < 100; ++i) many += "v" + std::to_string(i) + ", ";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({many + "end]\n", "-STR"});
+  for (const Case& c : all) {
     Parser returned(c.input);
     const std::string expected = describe(composeFirstDocument([&] { return returned.next(); }));
     Parser parser(c.input);
