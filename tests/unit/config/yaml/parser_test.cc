@@ -175,6 +175,58 @@ TEST(YamlParser, StructureProblems) {
   expectErrors(cases);
 }
 
+// Nesting far deeper than a typical document's: the parser's record of the
+// open collections outgrows its first room, and what it keeps of the outer
+// ones, where each starts and what follows it, stays right.
+TEST(YamlParser, DeepNesting) {
+  constexpr int kDepth = 40;
+  std::string flow, flowEvents = "+DOC\n";
+  std::string block, blockEvents = "+DOC\n";
+  for (int i = 0; i < kDepth; ++i) {
+    flow += "[";
+    flowEvents += "+SEQ []\n";
+    block += std::string(i, ' ') + "k" + std::to_string(i) + ":\n";
+    blockEvents += "+MAP\n=VAL :k" + std::to_string(i) + "\n";
+  }
+  flow += "x";
+  flowEvents += "=VAL :x\n";
+  block += std::string(kDepth, ' ') + "v\n";
+  blockEvents += "=VAL :v\n";
+  for (int i = 0; i < kDepth; ++i) {
+    flow += i == kDepth - 1 ? "]" : "],[]";
+    flowEvents += i == kDepth - 1 ? "-SEQ\n" : "-SEQ\n+SEQ []\n-SEQ\n";
+    blockEvents += "-MAP\n";
+  }
+  // After the deep part, the outer collections go on with more entries.
+  block += "k: 1\n";
+  blockEvents.insert(blockEvents.size() - 5, "=VAL :k\n=VAL :1\n");
+  const EventCase cases[] = {
+      {"deep flow sequences", flow, flowEvents + "-DOC\n"},
+      {"deep block mappings", block, blockEvents + "-DOC\n"},
+  };
+  expectEvents(cases);
+
+  // A problem in an outer collection after the deep part has closed names
+  // the line where that collection starts.
+  std::string flowProblem = "a:\n", blockProblem, sequenceProblem;
+  for (int i = 0; i < kDepth; ++i) {
+    flowProblem += std::string(i + 1, ' ') + "[\n";
+    blockProblem += std::string(i, ' ') + "k" + std::to_string(i) + ":\n";
+    sequenceProblem += std::string(2 * i, ' ') + "- \n";
+  }
+  flowProblem += std::string(kDepth + 1, ' ') + "x\n";
+  for (int i = kDepth; i > 1; --i) flowProblem += std::string(i, ' ') + "],\n";
+  flowProblem += "  y, z {w}]\n";
+  blockProblem += std::string(kDepth, ' ') + "v: 1\n  x: 1\n  - a\n";
+  sequenceProblem += std::string(2 * kDepth, ' ') + "v\n  - w\n  x: 1\n";
+  const ErrorCase problems[] = {
+      {flowProblem, "yaml: line 1: did not find expected ',' or ']'"},
+      {blockProblem, "yaml: line 2: did not find expected key"},
+      {sequenceProblem, "yaml: line 1: did not find expected '-' indicator"},
+  };
+  expectErrors(problems);
+}
+
 TEST(YamlParser, ErrorIsSticky) {
   Parser parser("a: 1\nb: \"\\j\"\n");
   std::string first;
