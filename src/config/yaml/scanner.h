@@ -78,12 +78,10 @@ class Scanner {
 
    private:
     [[gnu::noinline]] void grow();
-    // `t`, with the texts and numbers a token may not carry over.
+    // `t`, its text emptied for the new token; the fields that only some
+    // kinds of token carry are set by the steps that make those.
     [[gnu::always_inline]] static Token& cleared(Token& t) {
       t.value.clear();
-      t.suffix.clear();
-      t.major = t.minor = 0;
-      t.contentFollows = false;
       return t;
     }
     [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {

@@ -31,6 +31,9 @@ enum class TokenType {
   Scalar,  // value: text, style
 };
 
+// `suffix`, `major`, `minor` and `contentFollows` hold only for the kinds of
+// token named beside them above and below; in other tokens they are left as
+// they were.
 struct Token {
   TokenType type = TokenType::StreamStart;
   Mark start;
