@@ -396,7 +396,7 @@ class RecordFiller {
 
   // The text of scalar `n` into `out`: taken out of the tree where no alias
   // can reach the node again, else copied.
-  Got takeText(const Node& n, std::string& out) {
+  [[gnu::always_inline]] Got takeText(const Node& n, std::string& out) {
     if (movable_ && !n.shared) {
       out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
     } else {
