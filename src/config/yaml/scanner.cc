@@ -342,12 +342,14 @@ static bool isJsonNode(TokenType type, ScalarStyle style) {
 }
 
 void Scanner::append(Token&& t) {
-  lastWasJsonNode_ = isJsonNode(t.type, t.style);
+  lastType_ = t.type;
+  lastStyle_ = t.style;
   tokens_.emplaceBack() = std::move(t);
 }
 
 Token& Scanner::emit(TokenType type, Mark start, ScalarStyle style) {
-  lastWasJsonNode_ = isJsonNode(type, style);
+  lastType_ = type;
+  lastStyle_ = style;
   Token& t = tokens_.emplaceBack();
   t.type = type;
   t.start = start;
@@ -400,7 +402,8 @@ bool Scanner::fetchNextToken() {
   bool nextSafe = !isBlankOrEnd(next) && !(flowLevel_ > 0 && isFlowIndicator(next));
   if (c == '-' && isBlankOrEnd(next)) return fetchBlockEntry();
   if (c == '?' && (isBlankOrEnd(next) || (flowLevel_ > 0 && !nextSafe))) return fetchKey();
-  if (c == ':' && (!nextSafe || (flowLevel_ > 0 && lastWasJsonNode_))) return fetchValue();
+  if (c == ':' && (!nextSafe || (flowLevel_ > 0 && isJsonNode(lastType_, lastStyle_))))
+    return fetchValue();
   switch (c) {
     case '*':
       return fetchAnchor(TokenType::Alias);

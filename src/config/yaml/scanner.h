@@ -266,7 +266,9 @@ class Scanner {
   std::vector<SimpleKey> simpleKeys_;  // one slot per flow level, and one for block context
   std::size_t firstLive_ = 0;          // slots below hold no possible key
   std::size_t flowLevel_ = 0;
-  bool lastWasJsonNode_ = false;
+  // The kind of the token queued last, as it decides what a ':' after it is.
+  TokenType lastType_ = TokenType::StreamStart;
+  ScalarStyle lastStyle_ = ScalarStyle::Plain;
   // The last tab skipped between block tokens: a block collection that
   // opens after it on its line is refused.
   std::optional<Mark> lastTab_;
