@@ -194,6 +194,11 @@ TEST(ConfigFillRecord, RepeatedKeys) {
        "tavoApplication:\n  jvmOpts: x\nbaseDir: ok\n",
        std::string(kUnmarshal) + "line 3: mapping key \"rollUpdate\" already defined at line 2\n  "
                                  "line 5: cannot unmarshal !!str `x` into []string"},
+      // Keys alike in size and last byte, or in a mix of the two, still differ.
+      {"alike in size and last byte", "update: {rollUpdate: true, xollUpdate: 1}\n",
+       "RollUpdate=true"},
+      {"alike in a mix of size and last byte", "e: 1\nbaseDir: ok\nxxxxxxxxe: 2\n", "BaseDir=ok"},
+      {"scalar and alias of one text", "k: &k x\n*k : 1\nbaseDir: ok\n", "BaseDir=ok"},
       {"key text quoted", "\"a\\tb\\\\\": 1\n\"a\\tb\\\\\": 2\n",
        std::string(kUnmarshal) + "line 2: mapping key \"a\\tb\\\\\" already defined at line 1"},
       {"scalar and alias are different kinds", "x: &k baseDir\nbaseDir: a\n*k : b\n",
