@@ -47,7 +47,6 @@ enum class State {
   FlowMappingKey,
   FlowMappingValue,
   FlowMappingEmptyValue,
-  // The states from here on look at no token.
   End,
   Failed,  // after a problem, which `error` keeps
 };
@@ -188,22 +187,23 @@ struct Properties {
 };
 
 // Makes `out` an event of `type` and nothing else: every field is set, so
-// one event object can be filled again and again. Expanded where most
-// events are made; `reset` elsewhere.
+// one event object can be filled again and again. `fill` sets all but the
+// value, for a scalar, whose value is set next; it is expanded where most
+// scalars are made.
 [[gnu::always_inline]] inline void fill(Event& out, EventType type, const Mark& start,
-                                        const Mark& end) {
+                                        const Mark& end, ScalarStyle style, bool implicit) {
   out.type = type;
   out.start = start;
   out.end = end;
   out.anchor.clear();
   out.tag.clear();
-  out.value.clear();
-  out.style = ScalarStyle::Plain;
-  out.implicit = false;
+  out.style = style;
+  out.implicit = implicit;
   out.flow = false;
 }
 [[gnu::noinline]] void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
-  fill(out, type, start, end);
+  fill(out, type, start, end, ScalarStyle::Plain, false);
+  out.value.clear();
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ struct Parser::Impl {
     return fail(problem, within(levels.top().start(), token->start));
   }
   // Closes the innermost collection and returns to the state after it.
-  void popLevel() {
+  [[gnu::always_inline]] void popLevel() {
     state = levels.top().after;
     levels.pop();
   }
@@ -289,17 +289,13 @@ struct Parser::Impl {
   std::optional<Error> error;
 };
 
-// Each state but the last two looks at the head token once, and most end
-// in one of three ways: with a node there, with an empty scalar there, or
-// past an indicator ('-', '?' or ':') with the node after it. Those are
-// the last calls of their steps, so each state's step is short.
+// Each state looks at the head token once, and most end in one of three
+// ways: with a node there, with an empty scalar there, or past an indicator
+// ('-', '?' or ':') with the node after it, where most nodes are read. The
+// other ways are the last calls of their steps.
 bool Parser::Impl::step(Event& out) {
-  if (state >= State::End) {
-    if (state == State::Failed) return false;
-    // After the stream's end: its end again, without a place.
-    reset(out, EventType::StreamEnd, Mark{}, Mark{});
-    return true;
-  }
+  // After the stream's end the head stays the end's token, and after a
+  // problem no token matters: those states look at the head as well.
   Token* token = scanner.peek();
   if (!token) return false;
   const TokenType type = token->type;
@@ -402,8 +398,11 @@ bool Parser::Impl::step(Event& out) {
     case State::FlowMappingEmptyValue:
       return emptyNode(out, token->start, State::FlowMappingKey);
     case State::End:
+      // After the stream's end: its end again, without a place.
+      reset(out, EventType::StreamEnd, Mark{}, Mark{});
+      return true;
     case State::Failed:
-      return false;  // handled above
+      return false;
   }
   // The node after the indicator, which is skipped; or an empty scalar when
   // none stands there. An empty block node stands at the indicator's end,
@@ -422,8 +421,9 @@ Parser::Parser(std::string&& input) : impl_(std::make_unique<Impl>(std::move(inp
 Parser::~Parser() = default;
 
 bool Parser::next(Event& out) {
-  if (impl_->step(out)) return true;
-  impl_->failed();
+  Impl& impl = *impl_;
+  if (impl.step(out)) return true;
+  impl.failed();
   return false;
 }
 
@@ -607,10 +607,9 @@ bool Parser::Impl::nodeAt(Event& out, NodeContext context, Token* token) {
   const TokenType type = token->type;
   if (!beginsContent(context, type)) return notContent(out, context, token);
   if (type != TokenType::Scalar) return collectionStart(out, token);
-  fill(out, EventType::Scalar, token->start, token->end);
+  fill(out, EventType::Scalar, token->start, token->end, token->style,
+       token->style == ScalarStyle::Plain);
   out.value = std::move(token->value);
-  out.style = token->style;
-  out.implicit = token->style == ScalarStyle::Plain;
   scanner.skip();
   return true;
 }
