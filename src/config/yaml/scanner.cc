@@ -1290,8 +1290,6 @@ bool Scanner::scanPlainScalar() {
   // the scalar is read.
   Token& token = emit(TokenType::Scalar, start);
   std::string& text = token.value;
-  Gap gap;
-  bool inGap = false;
   std::size_t known = 0;  // characters from here on known to belong to the next run
   // Most scalars end on their first line, in ASCII text that is decoded
   // already: their runs and the blanks between them are read straight from
@@ -1362,14 +1360,20 @@ bool Scanner::scanPlainScalar() {
       return true;
     }
     // Blanks read after the last run are the gap before the next one.
-    if (at > taken) {
-      gap.blanks = at - taken;
-      gap.blanksFrom = start.index + taken;
-    }
-    // Stopped right after a run, at a blank or a break: the loop would find
+    // Stopped right after a run, at a blank or a break, the loop would find
     // no run there and go on to the gap.
-    inGap = at == taken && taken > 0;
+    return scanPlainRest(token, start, end, at - taken, at == taken && taken > 0, known);
   }
+  return scanPlainRest(token, start, end, 0, false, known);
+}
+
+bool Scanner::scanPlainRest(Token& token, Mark start, Mark end, std::size_t blanks, bool inGap,
+                            std::size_t known) {
+  const long indent = indent_ + 1;
+  std::string& text = token.value;
+  Gap gap;
+  gap.blanks = blanks;
+  gap.blanksFrom = mark_.index - blanks;
   for (;;) {
     if (!inGap) {
       YAML_TRY(cache(4));

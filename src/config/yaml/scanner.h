@@ -246,6 +246,12 @@ class Scanner {
   bool scanBlockScalar(bool literal);
   bool scanFlowScalar(bool single);
   bool scanPlainScalar();
+  // The rest of a plain scalar from the current position: the token with its
+  // text so far, where it started and where its last run ended, the blanks
+  // just read after that run, whether the reading stands at a gap after a
+  // run, and how many characters from here on belong to the next run.
+  bool scanPlainRest(Token& token, Mark start, Mark end, std::size_t blanks, bool inGap,
+                     std::size_t known);
 
   bool fail(std::string_view problem, Mark context);
   // The nesting went deeper than kMaxDepth.
