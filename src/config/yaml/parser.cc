@@ -209,11 +209,9 @@ struct Properties {
 }  // namespace
 
 struct Parser::Impl {
-  explicit Impl(std::string_view in) : Impl(std::string(), in) {}
-  explicit Impl(std::string&& in) : Impl(std::move(in), std::string_view()) {}
-  // Reads `view`, or `text` when `view` is empty.
-  Impl(std::string&& text, std::string_view view)
-      : owned(std::move(text)), scanner(view.empty() ? std::string_view(owned) : view) {}
+  explicit Impl(std::string_view in) : scanner(in) {}
+  // Reads the text it keeps (`owned` is set up before `scanner`).
+  explicit Impl(std::string&& in) : owned(std::move(in)), scanner(owned) {}
 
   // The step of the current state: true with the event, false on a problem.
   // Expanded in its one caller, `Parser::next`.

@@ -131,6 +131,23 @@ TEST(YamlParser, EventDetails) {
   EXPECT_EQ(again->type, EventType::StreamEnd);
 }
 
+// A parser handed a temporary text keeps it: the events come from the text
+// after the temporary is gone.
+TEST(YamlParser, KeepsAHandedOverText) {
+  std::string text = "key: ";
+  text += std::string(40, 'v');  // beyond any short-string buffer
+  Parser parser{std::string(text)};
+  text.assign(text.size(), '#');
+  std::vector<std::string> values;
+  for (;;) {
+    auto e = parser.next();
+    ASSERT_THAT(e, IsOk());
+    if (e->type == EventType::StreamEnd) break;
+    if (e->type == EventType::Scalar) values.push_back(e->value);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"key", std::string(40, 'v')}));
+}
+
 // One event object filled again and again must come out as fresh events do:
 // nothing of an anchored, tagged, quoted or flow event may stay for the next.
 TEST(YamlParser, FilledEventsEqualReturnedEvents) {
