@@ -461,15 +461,16 @@ class RecordFiller {
           return Got::Value;
         },
         [&](const Node& n) {
-          std::vector<std::string> items;
-          items.reserve(n.count);
+          // The items are read in place; one that is null is dropped again.
+          // A fatal error ends the load, so a list left half read is never
+          // seen.
+          out.clear();
+          out.reserve(n.count);
           for (std::uint32_t child : t_.childrenOf(n)) {
-            std::string item;
-            Got g = text(child, item);
+            Got g = text(child, out.emplace_back());
             if (g == Got::Fatal) return Got::Fatal;
-            if (g == Got::Value) items.push_back(std::move(item));
+            if (g != Got::Value) out.pop_back();
           }
-          out = std::move(items);
           return Got::Value;
         });
   }

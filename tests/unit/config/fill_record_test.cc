@@ -125,6 +125,11 @@ TEST(ConfigFillRecord, Lists) {
        "tavoApplication:\n  jvmOpts:\n    - a\n    - [b]\n    - {c: d}\n    - e\n",
        std::string(kUnmarshal) + "line 4: cannot unmarshal !!seq into string\n  "
                                  "line 5: cannot unmarshal !!map into string"},
+      // A list set again, by a merge or after one, holds only its new items.
+      {"merged list replaced by a shorter one",
+       "tavoApplication: {<<: {jvmOpts: [c, d, e]}, jvmOpts: [a, ~]}", "JvmOpts=[a]"},
+      {"list replaced by a merged one", "tavoApplication: {jvmOpts: [a, b], <<: {jvmOpts: [c]}}",
+       "JvmOpts=[c]"},
       {"entries still read after an error",
        "tavoApplication: {jvmOpts: [[x], a], applicationArguments: [b]}\n",
        std::string(kUnmarshal) + "line 1: cannot unmarshal !!seq into string"},
