@@ -162,13 +162,20 @@ std::size_t plainBytes(const char* bytes, std::size_t size, bool flow) {
 bool Scanner::measurePlainRun(std::size_t& length) {
   const bool flow = flowLevel_ > 0;
   std::size_t n = length;
-  for (;; ++n) {
+  for (;;) {
     YAML_TRY(cache(n + 2));
-    // Without the checks while both characters are decoded already.
+    // Without the checks while both characters are decoded already; past
+    // them, each step asks for its characters again.
     const char32_t* p = input_.data(mark_.index);
     const std::size_t decoded = input_.decodedEnd() - mark_.index;
-    while (n + 2 <= decoded && plainContinues(p[n], p[n + 1], flow)) ++n;
-    if (n + 2 <= decoded || !plainContinues(ch(n), ch(n + 1), flow)) break;
+    if (n + 2 <= decoded) {
+      while (n + 2 <= decoded && plainContinues(p[n], p[n + 1], flow)) ++n;
+      if (n + 2 <= decoded) break;
+      continue;
+    }
+    // The input ends within these two characters.
+    if (!plainContinues(ch(n), ch(n + 1), flow)) break;
+    ++n;
   }
   length = n;
   return true;

@@ -250,7 +250,8 @@ TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
   // UTF-8 text that is ASCII is read from its bytes where it can be; UTF-16
   // text always from the decoded characters. Both must give every event,
   // mark and error alike, also where a scalar meets the end of what is
-  // decoded: the documents are moved across the first block's end.
+  // decoded: the documents are moved across the first block's end in either
+  // encoding (512 bytes are 255 characters of UTF-16 after its mark).
   const std::string docs[] = {
       "k: v\nkey: a value with: colons:and blanks  \n  # note\nnext: x\n",
       "k: v  \t\n\nm:\n  - a b\n  - c  # note\n  -  d:e\n",
@@ -269,6 +270,8 @@ TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
       "a: 1\nb c: 2\n d: 3\n",
       "- a\n - b\n",
       "k: v",
+      "k: file:m",
+      "k: file:m\n",
       "k: v ",
       "k: v\n",
       "#c\n#d\n\n  \n   # e\r\nk:   v # c\n\n",
@@ -283,11 +286,13 @@ TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
       "- 'a' : b\n- \"c\":d\n- {'e':f, \"g\" : h}\n- z\n",
   };
   for (const std::string& doc : docs) {
-    for (std::size_t pad = 480; pad <= 520; ++pad) {
-      const std::string input = "#" + std::string(pad, 'p') + "\n" + doc;
-      SCOPED_TRACE(::testing::Message() << pad << ": " << doc);
-      EXPECT_EQ(describeEvents(input, Pull::Filled),
-                describeEvents(utf16Bytes(utf8ToUtf16(input), true, true), Pull::Filled));
+    for (std::size_t first : {220, 480}) {
+      for (std::size_t pad = first; pad <= first + 40; ++pad) {
+        const std::string input = "#" + std::string(pad, 'p') + "\n" + doc;
+        SCOPED_TRACE(::testing::Message() << pad << ": " << doc);
+        EXPECT_EQ(describeEvents(input, Pull::Filled),
+                  describeEvents(utf16Bytes(utf8ToUtf16(input), true, true), Pull::Filled));
+      }
     }
   }
 }
