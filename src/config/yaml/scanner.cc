@@ -444,9 +444,8 @@ bool Scanner::scanToNextToken() {
     // In ASCII text decoded already, spaces, a comment and the line break
     // are read from the bytes. A tab, and what comes near the end of the
     // decoded text, is left to the steps below.
-    if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4) {
-      const char* bytes = input_.asciiBytes(mark_.index, room);
-      const std::size_t limit = room - 4;
+    std::size_t limit = 0;
+    if (const char* bytes = asciiAhead(limit)) {
       std::size_t k = 0;
       while (k < limit && bytes[k] == ' ') ++k;
       const std::size_t spaces = k;
@@ -1135,9 +1134,8 @@ bool Scanner::scanFlowScalar(bool single) {
   // straight from the bytes, a doubled quote of the single style taken as
   // one. The loop below goes on from the last character before the blanks
   // in front of an escape, a line break or the end of what is decoded.
-  if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4) {
-    const char* bytes = input_.asciiBytes(mark_.index, room);
-    const std::size_t limit = room - 4;
+  std::size_t limit = 0;
+  if (const char* bytes = asciiAhead(limit)) {
     const char quote = single ? '\'' : '"';
     std::size_t from = 0;  // the bytes before this are in the text
     std::size_t k = 0;
@@ -1304,10 +1302,9 @@ bool Scanner::scanPlainScalar() {
   // over where the scalar goes on to another line, and wherever it would look
   // beyond what is decoded (it then decodes at the same points as it does
   // from the start).
-  if (const std::size_t room = input_.asciiRoom(mark_.index); room > 4 && !atDocumentIndicator()) {
+  std::size_t limit = 0;
+  if (const char* bytes = asciiAhead(limit); bytes && !atDocumentIndicator()) {
     const bool flow = flowLevel_ > 0;
-    const char* bytes = input_.asciiBytes(mark_.index, room);
-    const std::size_t limit = room - 4;
     std::size_t taken = 0;    // the text so far: the bytes before this
     std::size_t at = 0;       // where the reading goes on
     std::size_t lineEnd = 0;  // the line break after the last run, if one was found

@@ -113,6 +113,17 @@ class Scanner {
     ++mark_.index;
     ++mark_.column;
   }
+  // The input bytes from the current position that a step may read as
+  // they are, `limit` of them: ASCII characters decoded already, with four
+  // more decoded beyond them, as far as the steps below look ahead. So a
+  // step that reads only these decodes nothing the character steps would
+  // not. Null when there are none.
+  [[gnu::always_inline]] const char* asciiAhead(std::size_t& limit) const {
+    const std::size_t room = input_.asciiRoom(mark_.index);
+    if (room <= 4) return nullptr;
+    limit = room - 4;
+    return input_.asciiBytes(mark_.index, room);
+  }
   void advanceLine();
   void readChar(std::string& out);
   // Appends the next `n` characters, which are decoded, and moves past them
