@@ -171,6 +171,8 @@ constexpr S AppConf::*sectionMember() {
   }
   return nullptr;
 }
+template <class S>
+constexpr S AppConf::*kSectionMember = sectionMember<S>();
 
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
@@ -643,7 +645,7 @@ class RecordFiller {
     if constexpr (std::is_same_v<R, AppConf>) {
       return conf_;
     } else {
-      return conf_.*sectionMember<R>();
+      return conf_.*kSectionMember<R>;
     }
   }
 
