@@ -124,13 +124,15 @@ std::optional<IntValue> parseInt(std::string_view s) {
   return value;
 }
 
-std::string withoutUnderscores(std::string_view text) {
-  std::string plain;
-  plain.reserve(text.size());
+// `text` without its underscores: `text` itself when it has none, else a
+// copy in `buffer`.
+std::string_view withoutUnderscores(std::string_view text, std::string& buffer) {
+  if (text.find('_') == std::string_view::npos) return text;
+  buffer.reserve(text.size());
   for (char ch : text) {
-    if (ch != '_') plain += ch;
+    if (ch != '_') buffer += ch;
   }
-  return plain;
+  return buffer;
 }
 
 // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
@@ -187,7 +189,8 @@ std::string_view resolvePlain(std::string_view text, bool timestamps) {
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
   if (timestamps && isTimestamp(text)) return kTimestampTag;
-  const std::string plain = withoutUnderscores(text);
+  std::string buffer;
+  const std::string_view plain = withoutUnderscores(text, buffer);
   if (parseInt(plain)) return kIntTag;
   if (isDecimalFloat(plain)) return kFloatTag;
   return kStrTag;
@@ -243,7 +246,8 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
 }
 
 std::optional<IntValue> intValue(std::string_view text) {
-  return parseInt(withoutUnderscores(text));
+  std::string buffer;
+  return parseInt(withoutUnderscores(text, buffer));
 }
 
 std::optional<std::string> decodeBase64(std::string_view text) {
