@@ -6,7 +6,7 @@
 namespace launcher::yaml {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::string_view kMergeKey = "<<";
 
@@ -23,6 +23,21 @@ constexpr std::array<Word, 23> kWords{{
     {"+.INF", kFloatTag}, {"-.inf", kFloatTag}, {"-.Inf", kFloatTag}, {"-.INF", kFloatTag},
     {".nan", kFloatTag},  {".NaN", kFloatTag},  {".NAN", kFloatTag},
 }};
+
+// Whether a plain scalar that begins with `c` may resolve to a tag other
+// than !!str: every word above, number, timestamp and the merge key begins
+// with a digit or one of these bytes.
+constexpr bool mayResolve(char c) {
+  return isDigit(c) || std::string_view("~nNtTfF.+-<").find(c) != std::string_view::npos;
+}
+
+constexpr bool wordsMayResolve() {
+  for (const Word& w : kWords) {
+    if (!w.text.empty() && !mayResolve(w.text[0])) return false;
+  }
+  return mayResolve(kMergeKey[0]);
+}
+static_assert(wordsMayResolve());
 
 // Reads 1 or 2 digits at `p` into `v`, within [lo, hi].
 bool digits12(std::string_view s, std::size_t& p, int lo, int hi, int& v) {
@@ -180,12 +195,13 @@ bool isCoreKind(std::string_view tag) {
 }  // namespace
 
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
+  if (text.empty()) return kNullTag;
+  const char c = text[0];
+  if (!mayResolve(c)) return kStrTag;
   for (const Word& w : kWords) {
     if (sameText(w.text, text)) return w.tag;
   }
-  if (text.empty()) return kNullTag;
   if (sameText(text, kMergeKey)) return kMergeTag;
-  char c = text[0];
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
   if (timestamps && isTimestamp(text)) return kTimestampTag;
@@ -214,8 +230,10 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
   // kinds (!local, !!binary, ...).
   std::string_view resolved;
   const std::string_view tag = tree.tagOf(node);
-  if (tag.empty() || (sameText(tag, kStrTag) && node.style != ScalarStyle::Plain)) {
-    resolved = nodeTag(tree, node);
+  if (tag.empty()) {
+    resolved = node.style == ScalarStyle::Plain ? resolvePlain(node.value) : kStrTag;
+  } else if (sameText(tag, kStrTag)) {
+    resolved = kStrTag;
   } else if (!isCoreKind(tag)) {
     resolved = tag;
     if (sameText(tag, kBinaryTag)) {
@@ -225,8 +243,6 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
       v.text = bytes;
       v.decoded = true;
     }
-  } else if (sameText(tag, kStrTag)) {
-    resolved = kStrTag;
   } else {
     std::string_view kind = resolvePlain(node.value, sameText(tag, kTimestampTag));
     if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
