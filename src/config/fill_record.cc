@@ -235,7 +235,7 @@ class RecordFiller {
   Status run() {
     if (!t_.hasDocument) return Status::success();
     // The document itself counts as one node read.
-    if (!count() || !startRecord(t_.root, ConfRecord::AppConf)) return *fatal_;
+    if (!countRead() || !startRecord(t_.root, ConfRecord::AppConf)) return *fatal_;
     while (!stack_.empty()) {
       if (!step()) return *fatal_;
     }
@@ -288,7 +288,7 @@ class RecordFiller {
 
   // Counts one node read and applies the aliasing limit, which only a
   // document with more than 100 aliased reads among over 1000 can reach.
-  bool count() {
+  bool countRead() {
     ++reads_;
     if (aliasDepth_ > 0) ++aliasedReads_;
     return aliasedReads_ <= 100 || reads_ <= 1000 || aliasShareAllowed();
@@ -303,7 +303,7 @@ class RecordFiller {
   // its node, which then counts as aliased until leave().
   bool enter(std::uint32_t idx, Entered& e) {
     e = {idx, kNone};
-    if (!count()) return false;
+    if (!countRead()) return false;
     return t_.at(idx).kind != NodeKind::Alias || enterAlias(e);
   }
 
@@ -314,7 +314,7 @@ class RecordFiller {
     active_[e.node] = 1;
     ++aliasDepth_;
     e = {n.first, e.node};
-    return count();
+    return countRead();
   }
 
   void leave(const Entered& e) {
@@ -471,57 +471,36 @@ class RecordFiller {
     return false;
   }
 
-  // What begin() found at a member's node.
-  enum class Found { Fatal, Scalar, Sequence, Neither };
-
-  // Starts reading node `idx` for a member of type `type`, following an
-  // alias into `e`: a scalar is resolved into `value`, a sequence is
-  // reported when `sequences` are read, and anything else is a value error
-  // unless its keys repeat. After anything but Fatal, the caller calls
-  // leave(e).
-  Found begin(std::uint32_t idx, std::string_view type, bool sequences, Entered& e,
-              ScalarValue& value) {
-    if (!enter(idx, e)) return Found::Fatal;
-    const Node& n = t_.at(e.node);
-    if (n.kind == NodeKind::Scalar) {
-      Result<ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
-      if (!r) return fail(r.takeError().text), Found::Fatal;
-      value = *r;
-      return Found::Scalar;
-    }
-    if (n.kind == NodeKind::Sequence && sequences) return Found::Sequence;
-    if (n.kind == NodeKind::Sequence || !duplicateKeys(e.node)) typeError(n, type);
-    return Found::Neither;
-  }
-
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
-  // (nullptr: a value error, as for a mapping). This is the one way every
-  // key and value but a record's mapping is read.
+  // (nullptr: a value error, as for a mapping); a mapping is a value error
+  // unless its keys repeat. This is the one way every key and value but a
+  // record's mapping is read.
   template <class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
-    constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
     Entered e;
-    ScalarValue value;
+    if (!enter(idx, e)) return Got::Fatal;
+    const Node& n = t_.at(e.node);
     Got got = Got::None;
-    switch (begin(idx, type, kSequences, e, value)) {
-      case Found::Fatal:
-        return Got::Fatal;
-      case Found::Scalar:
-        got = scalar(t_.at(e.node), value);
-        break;
-      case Found::Sequence:
-        if constexpr (kSequences) got = sequence(t_.at(e.node));
-        break;
-      case Found::Neither:
-        break;
+    if (n.kind == NodeKind::Scalar) {
+      Result<ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
+      if (!r) return fail(r.takeError().text), Got::Fatal;
+      got = scalar(n, *r);
+    } else if (n.kind == NodeKind::Sequence) {
+      if constexpr (std::is_null_pointer_v<OnSequence>) {
+        typeError(n, type);
+      } else {
+        got = sequence(n);
+      }
+    } else if (!duplicateKeys(e.node)) {
+      typeError(n, type);
     }
     leave(e);
     return got;
   }
 
   // A text member or a list item: a scalar's text, or nothing for a null.
-  Got text(std::uint32_t idx, std::string& out) {
+  Got readValue(std::uint32_t idx, std::string& out) {
     return read(
         idx, kStringType,
         [&](const Node& n, const ScalarValue& r) {
@@ -565,7 +544,7 @@ class RecordFiller {
   }
 
   // A flag: a boolean word, or one of the further flag words as any text.
-  Got flag(std::uint32_t idx, bool& out) {
+  Got readValue(std::uint32_t idx, bool& out) {
     return read(
         idx, kBoolType,
         [&](const Node& n, const ScalarValue& r) {
@@ -582,7 +561,7 @@ class RecordFiller {
   }
 
   // An exit code: an integer, as its 32-bit pattern.
-  Got exitCode(std::uint32_t idx, std::uint32_t& out) {
+  Got readValue(std::uint32_t idx, std::uint32_t& out) {
     return read(
         idx, kExitCodeType,
         [&](const Node& n, const ScalarValue& r) {
@@ -598,7 +577,7 @@ class RecordFiller {
 
   // A list of texts: a sequence, whose null items are dropped, or a null
   // for an empty list.
-  Got list(std::uint32_t idx, std::vector<std::string>& out) {
+  Got readValue(std::uint32_t idx, std::vector<std::string>& out) {
     return read(
         idx, kListType,
         [&](const Node& n, const ScalarValue& r) {
@@ -616,7 +595,7 @@ class RecordFiller {
           out.clear();
           out.reserve(n.count);
           for (std::uint32_t child : t_.childrenOf(n)) {
-            Got g = text(child, out.emplace_back());
+            const Got g = readValue(child, out.emplace_back());
             if (g == Got::Fatal) return Got::Fatal;
             if (g != Got::Value) out.pop_back();
           }
@@ -624,19 +603,10 @@ class RecordFiller {
         });
   }
 
-  // Reads node `idx` into a member by the member's type; false on a fatal
-  // error.
-  bool readMember(std::string& out, std::uint32_t idx) { return text(idx, out) != Got::Fatal; }
-  bool readMember(bool& out, std::uint32_t idx) { return flag(idx, out) != Got::Fatal; }
-  bool readMember(std::vector<std::string>& out, std::uint32_t idx) {
-    return list(idx, out) != Got::Fatal;
-  }
-  bool readMember(std::uint32_t& out, std::uint32_t idx) {
-    return exitCode(idx, out) != Got::Fatal;
-  }
+  // A section: its mapping is read into the section's record.
   template <class Section>
-  bool readMember(Section&, std::uint32_t idx) {
-    return startRecord(idx, kRecordInfo<Section>.record);
+  Got readValue(std::uint32_t idx, Section&) {
+    return startRecord(idx, kRecordInfo<Section>.record) ? Got::Value : Got::Fatal;
   }
 
   // The record object of type R in the configuration.
@@ -753,7 +723,7 @@ class RecordFiller {
     }
     frame.done |= bit;
     // Reading a section pushes a frame: `frame` is not used after this.
-    return std::visit([&](auto member) { return readMember(record.*member, value); },
+    return std::visit([&](auto member) { return readValue(value, record.*member) != Got::Fatal; },
                       fields[i].member);
   }
 
