@@ -69,8 +69,10 @@ class Composer {
     constexpr std::size_t kTypicalNodes = 64;
     tree_.nodes.reserve(kTypicalNodes);
     tree_.children.reserve(kTypicalNodes);
-    stack_.reserve(kTypicalNodes);
   }
+  // The stack may live inside the object.
+  Composer(const Composer&) = delete;
+  Composer& operator=(const Composer&) = delete;
 
   // Takes the stream's next event. Returns false once the first document
   // is complete, the stream ends without one, or a problem is found; then
@@ -184,9 +186,9 @@ class Composer {
     }
     if (anchored) nameNode(e.anchor, idx);
     if (e.type == EventType::Scalar) return place(idx);
-    const auto at = static_cast<std::uint32_t>(stack_.size());
-    stack_.push_back(idx);
-    stack_.push_back(openAt_);
+    const std::uint32_t at = stackSize_;
+    push(idx);
+    push(openAt_);
     openAt_ = at;
     inShared_ = shared;
     return true;
@@ -198,21 +200,34 @@ class Composer {
     if (openAt_ == kNone) return unexpected();
     const std::uint32_t idx = stack_[openAt_];
     const std::uint32_t outer = stack_[openAt_ + 1];
-    const auto kids = stack_.begin() + openAt_ + 2;
+    const std::uint32_t* kids = stack_ + openAt_ + 2;
+    const std::uint32_t* end = stack_ + stackSize_;
     Node& n = tree_.nodes[idx];
     n.first = static_cast<std::uint32_t>(tree_.children.size());
-    n.count = static_cast<std::uint32_t>(stack_.end() - kids);
-    tree_.children.insert(tree_.children.end(), kids, stack_.end());
-    stack_.resize(openAt_);
+    n.count = static_cast<std::uint32_t>(end - kids);
+    tree_.children.insert(tree_.children.end(), kids, end);
+    stackSize_ = openAt_;
     openAt_ = outer;
     inShared_ = outer != kNone && tree_.nodes[stack_[outer]].shared;
     return place(idx);
   }
 
+  void push(std::uint32_t entry) {
+    if (stackSize_ == stackRoom_) growStack();
+    stack_[stackSize_++] = entry;
+  }
+
+  void growStack() {
+    stackRoom_ *= 2;
+    grownStack_.resize(stackRoom_);
+    if (stack_ == firstStack_) std::copy(firstStack_, firstStack_ + stackSize_, grownStack_.data());
+    stack_ = grownStack_.data();
+  }
+
   // Puts a finished node into its parent, or makes it the root.
   bool place(std::uint32_t idx) {
     if (openAt_ != kNone) {
-      stack_.push_back(idx);
+      push(idx);
       return true;
     }
     if (haveRoot_) return unexpected();
@@ -225,7 +240,14 @@ class Composer {
   // The open collections, innermost last: for each its node, where the
   // collection around it begins in this stack (kNone for none), then the
   // children it has so far.
-  std::vector<std::uint32_t> stack_;
+  // Its first stackSize_ entries are in use. It starts in firstStack_ and
+  // moves to grownStack_ when that is full.
+  std::uint32_t* stack_ = firstStack_;
+  std::uint32_t stackSize_ = 0;
+  std::uint32_t stackRoom_ = kFirstStack;
+  std::vector<std::uint32_t> grownStack_;
+  static constexpr std::uint32_t kFirstStack = 64;
+  std::uint32_t firstStack_[kFirstStack];
   std::uint32_t openAt_ = kNone;  // where the innermost open collection begins
   bool inShared_ = false;         // whether that collection is shared
   // The anchors seen so far and the node each names now.
