@@ -22,7 +22,6 @@ namespace {
 using yaml::Node;
 using yaml::NodeKind;
 using yaml::NodeTree;
-using yaml::sameText;
 using yaml::ScalarValue;
 
 constexpr std::uint32_t kNone = UINT32_MAX;
@@ -193,16 +192,16 @@ std::string linePrefix(std::uint32_t line) {
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
-  if (key.kind != NodeKind::Scalar || !sameText(key.value, kMergeKey)) return false;
+  if (key.kind != NodeKind::Scalar || key.value != kMergeKey) return false;
   const std::string_view tag = t.tagOf(key);
-  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : sameText(tag, yaml::kMergeTag);
+  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
 }
 
 // Reads one of kTrueWords or kFalseWords into `out`.
 bool flagWord(std::string_view word, bool& out) {
   for (std::size_t i = 0; i < std::size(kTrueWords); ++i) {
-    if (sameText(kTrueWords[i], word) || sameText(kFalseWords[i], word)) {
-      out = sameText(kTrueWords[i], word);
+    if (kTrueWords[i] == word || kFalseWords[i] == word) {
+      out = kTrueWords[i] == word;
       return true;
     }
   }
@@ -465,7 +464,7 @@ class RecordFiller {
       const Node& later = keyOf(m, i);
       for (std::uint32_t j = 0; j < i; ++j) {
         const Node& earlier = keyOf(m, j);
-        if (earlier.kind == later.kind && sameText(earlier.value, later.value)) return true;
+        if (earlier.kind == later.kind && earlier.value == later.value) return true;
       }
     }
     return false;
@@ -699,19 +698,19 @@ class RecordFiller {
     if (g != Got::Value) return g != Got::Fatal;
     return forRecord(f.record, [&](auto type) {
       using R = typename decltype(type)::type;
-      return fillField(recordObject<R>(), f, name, keyNode.line, v);
+      return readField(recordObject<R>(), f, name, keyNode.line, v);
     });
   }
 
-  // Fills the member of `record` whose key is `name` from node `value`. An
+  // Reads node `value` into the member of `record` whose key is `name`. An
   // unknown key is skipped, its value not read; a member reached a second
   // time in the same mapping is a value error.
   template <class R>
-  bool fillField(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
+  bool readField(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
                  std::uint32_t value) {
     const auto fields = kRecordInfo<R>.fields;
     std::size_t i = 0;
-    while (i < fields.size() && !sameText(fields[i].key, name)) ++i;
+    while (i < fields.size() && fields[i].key != name) ++i;
     if (i == fields.size()) return true;
     const std::uint32_t bit = 1u << i;
     if (frame.done & bit) {

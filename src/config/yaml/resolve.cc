@@ -28,16 +28,20 @@ constexpr std::array<Word, 23> kWords{{
 // than !!str: every word above, number, timestamp and the merge key begins
 // with a digit or one of these bytes.
 constexpr bool mayResolve(char c) {
-  return isDigit(c) || std::string_view("~nNtTfF.+-<").find(c) != std::string_view::npos;
+  return isDigit(c) || c == '~' || c == 'n' || c == 'N' || c == 't' || c == 'T' || c == 'f' ||
+         c == 'F' || c == '.' || c == '+' || c == '-' || c == '<';
 }
 
-constexpr bool wordsMayResolve() {
+// Every word is short and begins like a text that may resolve, so that
+// resolvePlain looks for a word only where one can be.
+constexpr std::size_t kLongestWord = 5;
+constexpr bool wordsFit() {
   for (const Word& w : kWords) {
-    if (!w.text.empty() && !mayResolve(w.text[0])) return false;
+    if (w.text.size() > kLongestWord || (!w.text.empty() && !mayResolve(w.text[0]))) return false;
   }
   return mayResolve(kMergeKey[0]);
 }
-static_assert(wordsMayResolve());
+static_assert(wordsFit());
 
 // Reads 1 or 2 digits at `p` into `v`, within [lo, hi].
 bool digits12(std::string_view s, std::size_t& p, int lo, int hi, int& v) {
@@ -188,8 +192,8 @@ bool isDotFloat(std::string_view s) {
 }
 
 bool isCoreKind(std::string_view tag) {
-  return sameText(tag, kStrTag) || sameText(tag, kBoolTag) || sameText(tag, kIntTag) ||
-         sameText(tag, kFloatTag) || sameText(tag, kTimestampTag) || sameText(tag, kNullTag);
+  return tag == kStrTag || tag == kBoolTag || tag == kIntTag || tag == kFloatTag ||
+         tag == kTimestampTag || tag == kNullTag;
 }
 
 }  // namespace
@@ -198,10 +202,12 @@ std::string_view resolvePlain(std::string_view text, bool timestamps) {
   if (text.empty()) return kNullTag;
   const char c = text[0];
   if (!mayResolve(c)) return kStrTag;
-  for (const Word& w : kWords) {
-    if (sameText(w.text, text)) return w.tag;
+  if (text.size() <= kLongestWord) {
+    for (const Word& w : kWords) {
+      if (w.text == text) return w.tag;
+    }
   }
-  if (sameText(text, kMergeKey)) return kMergeTag;
+  if (text == kMergeKey) return kMergeTag;
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
   if (timestamps && isTimestamp(text)) return kTimestampTag;
@@ -232,11 +238,11 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
   const std::string_view tag = tree.tagOf(node);
   if (tag.empty()) {
     resolved = node.style == ScalarStyle::Plain ? resolvePlain(node.value) : kStrTag;
-  } else if (sameText(tag, kStrTag)) {
+  } else if (tag == kStrTag) {
     resolved = kStrTag;
   } else if (!isCoreKind(tag)) {
     resolved = tag;
-    if (sameText(tag, kBinaryTag)) {
+    if (tag == kBinaryTag) {
       std::optional<std::string> decoded = decodeBase64(node.value);
       if (!decoded) return Error("yaml: !!binary value contains invalid base64 data");
       bytes = std::move(*decoded);
@@ -244,8 +250,8 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
       v.decoded = true;
     }
   } else {
-    std::string_view kind = resolvePlain(node.value, sameText(tag, kTimestampTag));
-    if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
+    std::string_view kind = resolvePlain(node.value, tag == kTimestampTag);
+    if (kind == tag || (kind == kIntTag && tag == kFloatTag)) {
       resolved = tag;
     } else {
       std::string text = "yaml: cannot decode ";
@@ -253,11 +259,11 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
       return Error(std::move(text));
     }
   }
-  v.isNull = sameText(resolved, kNullTag);
-  v.isBool = sameText(resolved, kBoolTag);
-  v.isInt = sameText(resolved, kIntTag);
+  v.isNull = resolved == kNullTag;
+  v.isBool = resolved == kBoolTag;
+  v.isInt = resolved == kIntTag;
   if (v.isBool) v.boolValue = node.value[0] == 't' || node.value[0] == 'T';
-  v.isText = sameText(resolved, kStrTag) || !isCoreKind(resolved);
+  v.isText = resolved == kStrTag || !isCoreKind(resolved);
   return v;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,12 +39,6 @@ std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 // given; else !!str for a quoted or block scalar, the resolved tag for a
 // plain scalar, !!seq or !!map.
 std::string_view nodeTag(const NodeTree& tree, const Node& given);
-
-// Text equality with the sizes compared first: most texts that are compared
-// differ in size, and their bytes are then never looked at.
-inline bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // A scalar read for a member.
 struct ScalarValue {
