@@ -13,7 +13,6 @@
 #include <string_view>
 #include <utility>
 
-#include "config/appconf.h"
 #include "config/fill_record.h"
 #include "config/readconf.h"
 #include "config/yaml/compose.h"
@@ -21,6 +20,7 @@
 #include "config/yaml/input.h"
 #include "config/yaml/parser.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/same_record.h"
 #include "platform/utf.h"
 
 using launcher::fuzz::check;
@@ -115,25 +115,6 @@ void checkSameTree(const NodeTree& a, const NodeTree& b) {
   }
 }
 
-bool sameRecord(const launcher::AppConf& a, const launcher::AppConf& b) {
-  const auto& u = a.Update;
-  const auto& v = b.Update;
-  const auto& x = a.TavoApplication;
-  const auto& y = b.TavoApplication;
-  const auto& l = a.Launcher;
-  const auto& m = b.Launcher;
-  return a.BaseDir == b.BaseDir && u.RollUpdate == v.RollUpdate &&
-         u.CleanAfterUpdate == v.CleanAfterUpdate && u.DeferWhileInUse == v.DeferWhileInUse &&
-         u.RestartExitCode == v.RestartExitCode && x.JavaExecutable == y.JavaExecutable &&
-         x.JvmOpts == y.JvmOpts && x.PlatformBootstrap == y.PlatformBootstrap &&
-         x.PlatformUpdateUrl == y.PlatformUpdateUrl &&
-         x.ApplicationUpdateUrl == y.ApplicationUpdateUrl &&
-         x.ApplicationArguments == y.ApplicationArguments &&
-         x.ForwardArguments == y.ForwardArguments && x.UserOptionsFile == y.UserOptionsFile &&
-         l.FailureMessage == m.FailureMessage && l.SupportUrl == m.SupportUrl &&
-         l.LogFile == m.LogFile;
-}
-
 // The first document composed from a parser and from the same parser's
 // events handed over one by one; then the record filled from the tree
 // (copying its texts) and from the tree taken over (moving them).
@@ -156,7 +137,7 @@ void checkComposeAndFill(std::string_view bytes) {
     check(fromTree.error().text == fromMoved.error().text, "record filling: another error",
           fromMoved.error().text);
   }
-  check(sameRecord(copied, taken), "record filling: another record");
+  check(launcher::fuzz::sameRecord(copied, taken), "record filling: another record");
 }
 
 }  // namespace
