@@ -70,7 +70,7 @@ class Composer {
     tree_.nodes.reserve(kTypicalNodes);
     tree_.children.reserve(kTypicalNodes);
   }
-  // The stack may live inside the object.
+  // Not copyable: stack_ may point into the object itself.
   Composer(const Composer&) = delete;
   Composer& operator=(const Composer&) = delete;
 
