@@ -448,18 +448,6 @@ class RecordFiller {
     const Node& m = t_.at(idx);
     const std::uint32_t keys = m.count / 2;
     if (keys > kPairwiseKeys) return true;
-    // Keys that differ in size or in their last byte differ: a mask of these
-    // turns most mappings away before any pair is compared.
-    std::uint64_t seen = 0;
-    bool clash = false;
-    for (std::uint32_t i = 0; i < keys; ++i) {
-      const std::string& text = keyOf(m, i).value;
-      const unsigned last = text.empty() ? 0 : static_cast<unsigned char>(text.back());
-      const std::uint64_t bit = std::uint64_t{1} << ((text.size() * 8 + last) % 64);
-      clash |= (seen & bit) != 0;
-      seen |= bit;
-    }
-    if (!clash) return false;
     for (std::uint32_t i = 1; i < keys; ++i) {
       const Node& later = keyOf(m, i);
       for (std::uint32_t j = 0; j < i; ++j) {
