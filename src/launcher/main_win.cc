@@ -8,6 +8,8 @@
 
 #include "config/readconf.h"
 #include "launcher/console_control_win.h"
+#include "launcher/launch_log.h"
+#include "launcher/log_file_win.h"
 #include "launcher/sequence.h"
 #include "launcher/startup_win.h"
 #include "platform/fs_win.h"
@@ -26,9 +28,13 @@ extern "C" [[noreturn]] void launcherEntry() {
   const launcher::StdHandles& handles = launcher::startupStdHandles();
   launcher::addQuietErrorMode();
 
+  // Every line goes to standard output and, once the configuration names
+  // one, to the log file.
   const HANDLE output = handles.output;
-  const launcher::LineWriter out = [output](std::string_view line) {
+  launcher::LaunchLog log(launcher::localTimeNow);
+  const launcher::LineWriter out = [output, &log](std::string_view line) {
     launcher::writeText(output, line);
+    log.write(line);
   };
   // The phases run on the real file system, roll an update under the lock
   // that launches of this session share, and hand the launcher's own
@@ -36,7 +42,11 @@ extern "C" [[noreturn]] void launcherEntry() {
   launcher::FileSystem& fs = launcher::windowsFileSystem();
   launcher::RollLock& rollLock = launcher::windowsRollLock();
   const launcher::LaunchPhases phases{
-      [](const std::string& confPath) { return launcher::readConf(confPath); },
+      [&log](const std::string& confPath) {
+        launcher::Result<launcher::AppConf> conf = launcher::readConf(confPath);
+        log.open(conf ? launcher::logFileSink(conf->Launcher.LogFile) : nullptr);
+        return conf;
+      },
       [&fs, &rollLock](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
         return launcher::runUpdateRoll(conf, lines, fs, rollLock);
       },

@@ -1,0 +1,58 @@
+// The launch's lines in the log file that the configuration names: each
+// line a record of its own, after a local time stamp.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace launcher {
+
+// A moment in local time, and how far local time is ahead of UTC then.
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+  int offsetMinutes = 0;  // local time minus UTC
+};
+
+// ISO 8601 with milliseconds and offset: "2026-12-21T10:15:03.123+01:00"
+// ("+00:00" for UTC, "-03:30" west of it).
+std::string formatTimeStamp(const LocalTime& time);
+
+// One record of the log: the stamp, a blank, the line, and a line break
+// when the line does not end in one.
+std::string logRecord(const LocalTime& time, std::string_view line);
+
+// The log of one launch. Lines come before the configuration says whether
+// there is a log and where, so they are held until the log is opened (and
+// then stamped with the moment of opening) or dropped when it never is.
+class LaunchLog {
+ public:
+  using Clock = std::function<LocalTime()>;
+  // Appends one record; a record that cannot be written is lost, and
+  // nothing else changes.
+  using Sink = std::function<void(std::string_view record)>;
+
+  explicit LaunchLog(Clock clock) : clock_(std::move(clock)) {}
+
+  // One line of the launch, as written to standard output.
+  void write(std::string_view line);
+  // From now on every line goes to `sink`, the held ones first; an empty
+  // sink (no log configured) drops them and every later line.
+  void open(Sink sink);
+
+ private:
+  Clock clock_;
+  Sink sink_;
+  bool opened_ = false;
+  std::vector<std::string> held_;
+};
+
+}  // namespace launcher

@@ -1,0 +1,67 @@
+#include "launcher/launch_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace launcher {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(LogTimeStamp, IsoFormWithMillisecondsAndOffset) {
+  struct Case {
+    LocalTime time;
+    const char* stamp;
+  } cases[] = {
+      {{2026, 12, 21, 10, 15, 3, 123, 60}, "2026-12-21T10:15:03.123+01:00"},
+      {{2026, 1, 2, 0, 0, 0, 0, 0}, "2026-01-02T00:00:00.000+00:00"},
+      {{2027, 7, 9, 23, 59, 59, 999, -210}, "2027-07-09T23:59:59.999-03:30"},
+      {{1999, 3, 31, 4, 5, 6, 7, 345}, "1999-03-31T04:05:06.007+05:45"},
+      {{2026, 6, 1, 12, 0, 0, 50, -720}, "2026-06-01T12:00:00.050-12:00"},
+      {{2026, 6, 1, 12, 0, 0, 50, 840}, "2026-06-01T12:00:00.050+14:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatTimeStamp(c.time), c.stamp) << c.stamp;
+}
+
+TEST(LogRecord, EachLineEndsInOneLineBreak) {
+  const LocalTime t{2026, 12, 21, 10, 15, 3, 123, 60};
+  struct Case {
+    const char* line;
+    const char* record;
+  } cases[] = {
+      {"read conf C:\\App\\a.yaml\n", "2026-12-21T10:15:03.123+01:00 read conf C:\\App\\a.yaml\n"},
+      {"run javaw [-jar b.jar]", "2026-12-21T10:15:03.123+01:00 run javaw [-jar b.jar]\n"},
+      {"update clean error x", "2026-12-21T10:15:03.123+01:00 update clean error x\n"},
+      {"", "2026-12-21T10:15:03.123+01:00 \n"},
+      {"\n", "2026-12-21T10:15:03.123+01:00 \n"},
+      {"caf\xC3\xA9\r\n", "2026-12-21T10:15:03.123+01:00 caf\xC3\xA9\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(logRecord(t, c.line), c.record) << c.line;
+}
+
+TEST(LaunchLog, HoldsLinesUntilOpenedThenWritesEachAsItComes) {
+  int tick = 0;
+  LaunchLog log([&tick] { return LocalTime{2026, 12, 21, 10, 15, 3, tick++, 0}; });
+  std::vector<std::string> records;
+  log.write("read conf a.yaml\n");
+  EXPECT_EQ(tick, 0);  // nothing is stamped before the log is known
+  log.open([&records](std::string_view r) { records.emplace_back(r); });
+  log.write("run x []");
+  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.000+00:00 read conf a.yaml\n",
+                                   "2026-12-21T10:15:03.001+00:00 run x []\n"));
+}
+
+TEST(LaunchLog, WithoutALogNothingIsKeptOrStamped) {
+  int tick = 0;
+  LaunchLog log([&tick] { return LocalTime{2026, 12, 21, 10, 15, 3, tick++, 0}; });
+  log.write("read conf a.yaml\n");
+  log.open(nullptr);
+  log.write("run x []");
+  std::vector<std::string> records;
+  log.open([&records](std::string_view r) { records.emplace_back(r); });  // a later load
+  log.write("run y []");
+  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.000+00:00 run y []\n"));
+}
+
+}  // namespace
+}  // namespace launcher
