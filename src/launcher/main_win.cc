@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "config/readconf.h"
@@ -17,6 +18,12 @@
 #include "start/start_application_win.h"
 #include "update/roll_lock_win.h"
 #include "update/update_roll.h"
+
+#if LAUNCHER_FAILURE_DIALOG
+#include "launcher/failure_dialog_win.h"
+#include "launcher/failure_text.h"
+#include "launcher_product.h"  // LAUNCHER_PRODUCT_TEXT, made by the build
+#endif
 
 // The process starts here: the link names this function as the entry point
 // and leaves out the C run time's start-up code. The program reads and
@@ -57,7 +64,14 @@ extern "C" [[noreturn]] void launcherEntry() {
         return launcher::startApplication(conf, lines, handles);
       },
   };
+  std::optional<launcher::LaunchFailure> failure;
   const std::int32_t status =
-      launcher::runLaunchSequence(launcher::processArguments(), phases, out);
+      launcher::runLaunchSequence(launcher::processArguments(), phases, out, &failure);
+#if LAUNCHER_FAILURE_DIALOG
+  if (failure) {
+    launcher::showFailureDialog(LAUNCHER_PRODUCT_TEXT,
+                                launcher::failureDialogText(*failure, LAUNCHER_PRODUCT_TEXT));
+  }
+#endif
   ExitProcess(static_cast<UINT>(status));
 }
