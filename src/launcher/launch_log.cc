@@ -47,9 +47,9 @@ std::string logRecord(const LocalTime& time, std::string_view line) {
 
 void LaunchLog::write(std::string_view line) {
   if (sink_) {
-    sink_(logRecord(clock_(), line));
+    sink_(logRecord(clock_.local(clock_.now()), line));
   } else if (!opened_) {
-    held_.emplace_back(line);
+    held_.push_back({clock_.now(), std::string(line)});
   }
 }
 
@@ -57,7 +57,7 @@ void LaunchLog::open(Sink sink) {
   opened_ = true;
   sink_ = std::move(sink);
   if (sink_) {
-    for (const std::string& line : held_) sink_(logRecord(clock_(), line));
+    for (const Held& held : held_) sink_(logRecord(clock_.local(held.moment), held.line));
   }
   held_.clear();
 }

@@ -2,6 +2,7 @@
 // line a record of its own, after a local time stamp.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,17 +31,24 @@ std::string formatTimeStamp(const LocalTime& time);
 // when the line does not end in one.
 std::string logRecord(const LocalTime& time, std::string_view line);
 
+// Where the log's time stamps come from: the moment a line is written,
+// cheap to take for every line, and that moment in local time, taken only
+// for lines that go to a log.
+struct LogClock {
+  std::function<std::uint64_t()> now;
+  std::function<LocalTime(std::uint64_t moment)> local;
+};
+
 // The log of one launch. Lines come before the configuration says whether
-// there is a log and where, so they are held until the log is opened (and
-// then stamped with the moment of opening) or dropped when it never is.
+// there is a log and where, so they are held, with the moment each was
+// written, until the log is opened, or dropped when it never is.
 class LaunchLog {
  public:
-  using Clock = std::function<LocalTime()>;
   // Appends one record; a record that cannot be written is lost, and
   // nothing else changes.
   using Sink = std::function<void(std::string_view record)>;
 
-  explicit LaunchLog(Clock clock) : clock_(std::move(clock)) {}
+  explicit LaunchLog(LogClock clock) : clock_(std::move(clock)) {}
 
   // One line of the launch, as written to standard output.
   void write(std::string_view line);
@@ -49,10 +57,15 @@ class LaunchLog {
   void open(Sink sink);
 
  private:
-  Clock clock_;
+  struct Held {
+    std::uint64_t moment;
+    std::string line;
+  };
+
+  LogClock clock_;
   Sink sink_;
   bool opened_ = false;
-  std::vector<std::string> held_;
+  std::vector<Held> held_;
 };
 
 }  // namespace launcher

@@ -76,26 +76,32 @@ class LogFile {
 
 }  // namespace
 
-LocalTime localTimeNow() {
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  SYSTEMTIME utc{};
-  SYSTEMTIME local{};
-  FILETIME localTicks{};
-  if (!FileTimeToSystemTime(&now, &utc) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
-      !SystemTimeToFileTime(&local, &localTicks)) {
-    local = utc;
-    localTicks = now;
-  }
-  // Both moments carry the same milliseconds, so the difference is whole
-  // minutes.
-  const auto difference = static_cast<std::int64_t>(ticks(localTicks) - ticks(now));
-  constexpr std::int64_t kTicksPerMinute = 600000000;
-  return LocalTime{local.wYear,         local.wMonth,
-                   local.wDay,          local.wHour,
-                   local.wMinute,       local.wSecond,
-                   local.wMilliseconds, static_cast<int>(difference / kTicksPerMinute)};
+LogClock systemLogClock() {
+  const auto now = [] {
+    FILETIME t{};
+    GetSystemTimeAsFileTime(&t);
+    return ticks(t);
+  };
+  const auto local = [](std::uint64_t moment) {
+    const FILETIME utcTicks{static_cast<DWORD>(moment), static_cast<DWORD>(moment >> 32)};
+    SYSTEMTIME utc{};
+    SYSTEMTIME time{};
+    FILETIME localTicks{};
+    if (!FileTimeToSystemTime(&utcTicks, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &time) ||
+        !SystemTimeToFileTime(&time, &localTicks)) {
+      time = utc;
+      localTicks = utcTicks;
+    }
+    // Both carry the same milliseconds, so the difference is whole minutes.
+    const auto difference = static_cast<std::int64_t>(ticks(localTicks) - moment);
+    constexpr std::int64_t kTicksPerMinute = 600000000;
+    return LocalTime{time.wYear,         time.wMonth,
+                     time.wDay,          time.wHour,
+                     time.wMinute,       time.wSecond,
+                     time.wMilliseconds, static_cast<int>(difference / kTicksPerMinute)};
+  };
+  return {now, local};
 }
 
 LaunchLog::Sink logFileSink(std::string_view configured) {

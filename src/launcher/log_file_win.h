@@ -13,8 +13,9 @@ namespace launcher {
 // record is written (an older "<file>.1" is replaced).
 inline constexpr std::uint64_t kLogFileRotationSize = 1024 * 1024;
 
-// The local time now, with the offset of the time zone in force.
-LocalTime localTimeNow();
+// The system clock (UTC, in 100-nanosecond units), and a moment of it in
+// local time with the offset of the time zone in force then.
+LogClock systemLogClock();
 
 // The sink that appends records to the log file `configured` names, after
 // its %NAME% environment references are expanded; empty when `configured`

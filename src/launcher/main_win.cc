@@ -38,7 +38,7 @@ extern "C" [[noreturn]] void launcherEntry() {
   // Every line goes to standard output and, once the configuration names
   // one, to the log file.
   const HANDLE output = handles.output;
-  launcher::LaunchLog log(launcher::localTimeNow);
+  launcher::LaunchLog log(launcher::systemLogClock());
   const launcher::LineWriter out = [output, &log](std::string_view line) {
     launcher::writeText(output, line);
     log.write(line);

@@ -39,28 +39,44 @@ TEST(LogRecord, EachLineEndsInOneLineBreak) {
   for (const Case& c : cases) EXPECT_EQ(logRecord(t, c.line), c.record) << c.line;
 }
 
-TEST(LaunchLog, HoldsLinesUntilOpenedThenWritesEachAsItComes) {
-  int tick = 0;
-  LaunchLog log([&tick] { return LocalTime{2026, 12, 21, 10, 15, 3, tick++, 0}; });
+// A clock whose moments are the milliseconds of one second, one more at
+// each reading; it counts how often a moment was made local.
+struct CountingClock {
+  std::uint64_t next = 0;
+  int localCalls = 0;
+  LogClock clock() {
+    return {[this] { return next++; },
+            [this](std::uint64_t moment) {
+              ++localCalls;
+              return LocalTime{2026, 12, 21, 10, 15, 3, static_cast<int>(moment), 60};
+            }};
+  }
+};
+
+TEST(LaunchLog, HoldsLinesWithTheirMomentsUntilOpenedThenWritesEachAsItComes) {
+  CountingClock c;
+  LaunchLog log(c.clock());
   std::vector<std::string> records;
   log.write("read conf a.yaml\n");
-  EXPECT_EQ(tick, 0);  // nothing is stamped before the log is known
+  c.next = 40;                 // the load takes a while
+  EXPECT_EQ(c.localCalls, 0);  // no local time is needed before the log is known
   log.open([&records](std::string_view r) { records.emplace_back(r); });
   log.write("run x []");
-  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.000+00:00 read conf a.yaml\n",
-                                   "2026-12-21T10:15:03.001+00:00 run x []\n"));
+  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.000+01:00 read conf a.yaml\n",
+                                   "2026-12-21T10:15:03.040+01:00 run x []\n"));
 }
 
-TEST(LaunchLog, WithoutALogNothingIsKeptOrStamped) {
-  int tick = 0;
-  LaunchLog log([&tick] { return LocalTime{2026, 12, 21, 10, 15, 3, tick++, 0}; });
+TEST(LaunchLog, WithoutALogNothingIsKeptOrMadeLocal) {
+  CountingClock c;
+  LaunchLog log(c.clock());
   log.write("read conf a.yaml\n");
   log.open(nullptr);
   log.write("run x []");
+  EXPECT_EQ(c.localCalls, 0);
   std::vector<std::string> records;
   log.open([&records](std::string_view r) { records.emplace_back(r); });  // a later load
   log.write("run y []");
-  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.000+00:00 run y []\n"));
+  EXPECT_THAT(records, ElementsAre("2026-12-21T10:15:03.001+01:00 run y []\n"));
 }
 
 }  // namespace
