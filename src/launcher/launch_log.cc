@@ -1,5 +1,6 @@
 #include "launcher/launch_log.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace launcher {
@@ -14,7 +15,28 @@ void appendDigits(std::string& out, int value, int width) {
   out += digits;
 }
 
+// Days from 1970-01-01 to the given day of the proleptic Gregorian
+// calendar.
+std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const int shifted = month > 2 ? month - 3 : month + 9;
+  const std::int64_t dayOfYear = (153 * shifted + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+std::int64_t minutesSinceEpoch(const LocalTime& t) {
+  return (daysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute;
+}
+
 }  // namespace
+
+int minutesAhead(const LocalTime& local, const LocalTime& utc) {
+  // Seconds and milliseconds are the same in both readings of one moment.
+  return static_cast<int>(minutesSinceEpoch(local) - minutesSinceEpoch(utc));
+}
 
 std::string formatTimeStamp(const LocalTime& time) {
   const int offset = std::abs(time.offsetMinutes);

@@ -23,6 +23,11 @@ struct LocalTime {
   int offsetMinutes = 0;  // local time minus UTC
 };
 
+// How many minutes the calendar time `local` is ahead of `utc` (their
+// offsets are not looked at): the offset of a time zone, from one moment
+// read both ways.
+int minutesAhead(const LocalTime& local, const LocalTime& utc);
+
 // ISO 8601 with milliseconds and offset: "2026-12-21T10:15:03.123+01:00"
 // ("+00:00" for UTC, "-03:30" west of it).
 std::string formatTimeStamp(const LocalTime& time);

@@ -21,6 +21,10 @@ std::uint64_t ticks(const FILETIME& t) {
   return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
+LocalTime fromSystemTime(const SYSTEMTIME& t) {
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, 0};
+}
+
 // The folder that holds `path`, empty when the path names none.
 std::string_view parentFolder(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
@@ -82,26 +86,18 @@ LogClock systemLogClock() {
     GetSystemTimeAsFileTime(&t);
     return ticks(t);
   };
-  const auto local = [](std::uint64_t moment) {
-    const FILETIME utcTicks{static_cast<DWORD>(moment), static_cast<DWORD>(moment >> 32)};
+  const auto toLocal = [](std::uint64_t moment) {
+    const FILETIME ticksUtc{static_cast<DWORD>(moment), static_cast<DWORD>(moment >> 32)};
     SYSTEMTIME utc{};
-    SYSTEMTIME time{};
-    FILETIME localTicks{};
-    if (!FileTimeToSystemTime(&utcTicks, &utc) ||
-        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &time) ||
-        !SystemTimeToFileTime(&time, &localTicks)) {
-      time = utc;
-      localTicks = utcTicks;
-    }
-    // Both carry the same milliseconds, so the difference is whole minutes.
-    const auto difference = static_cast<std::int64_t>(ticks(localTicks) - moment);
-    constexpr std::int64_t kTicksPerMinute = 600000000;
-    return LocalTime{time.wYear,         time.wMonth,
-                     time.wDay,          time.wHour,
-                     time.wMinute,       time.wSecond,
-                     time.wMilliseconds, static_cast<int>(difference / kTicksPerMinute)};
+    FileTimeToSystemTime(&ticksUtc, &utc);
+    SYSTEMTIME local{};
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+    const LocalTime utcTime = fromSystemTime(utc);
+    LocalTime time = fromSystemTime(local);
+    time.offsetMinutes = minutesAhead(time, utcTime);
+    return time;
   };
-  return {now, local};
+  return {now, toLocal};
 }
 
 LaunchLog::Sink logFileSink(std::string_view configured) {

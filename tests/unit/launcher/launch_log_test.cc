@@ -23,6 +23,25 @@ TEST(LogTimeStamp, IsoFormWithMillisecondsAndOffset) {
   for (const Case& c : cases) EXPECT_EQ(formatTimeStamp(c.time), c.stamp) << c.stamp;
 }
 
+TEST(LogTimeStamp, OffsetFromOneMomentReadInLocalTimeAndInUtc) {
+  struct Case {
+    const char* name;
+    LocalTime local;
+    LocalTime utc;
+    int minutes;
+  } cases[] = {
+      {"UTC", {2026, 12, 21, 10, 15, 3, 123}, {2026, 12, 21, 10, 15, 3, 123}, 0},
+      {"half an hour", {2026, 12, 21, 17, 0, 50, 470}, {2026, 12, 21, 11, 30, 50, 470}, 330},
+      {"a quarter", {2026, 12, 21, 17, 15, 0, 0}, {2026, 12, 21, 11, 30, 0, 0}, 345},
+      {"west, the day before", {2026, 12, 20, 23, 0, 0, 0}, {2026, 12, 21, 8, 30, 0, 0}, -570},
+      {"east, the next year", {2027, 1, 1, 5, 0, 0, 0}, {2026, 12, 31, 23, 30, 0, 0}, 330},
+      {"west, across a leap day", {2028, 2, 29, 23, 0, 0, 0}, {2028, 3, 1, 10, 0, 0, 0}, -660},
+      {"east, to a leap day", {2024, 2, 29, 1, 0, 0, 0}, {2024, 2, 28, 11, 0, 0, 0}, 840},
+      {"east, across a month's end", {2026, 5, 1, 0, 30, 0, 0}, {2026, 4, 30, 23, 30, 0, 0}, 60},
+  };
+  for (const Case& c : cases) EXPECT_EQ(minutesAhead(c.local, c.utc), c.minutes) << c.name;
+}
+
 TEST(LogRecord, EachLineEndsInOneLineBreak) {
   const LocalTime t{2026, 12, 21, 10, 15, 3, 123, 60};
   struct Case {
