@@ -1,8 +1,9 @@
 # The failure dialog (LAUNCHER_FAILURE_DIALOG): the graphical launcher shows a
 # message box when the launch cannot reach the application. Only that
 # program shows it; the console variant and the check do not. The box's
-# title is LAUNCHER_PRODUCT, handed to the code as a generated header that
-# holds it as escaped UTF-8 bytes, so that any character survives.
+# title is LAUNCHER_PRODUCT, handed to the code as the definition
+# LAUNCHER_PRODUCT_TEXT, a string literal of escaped UTF-8 bytes, so that any
+# character survives.
 
 # The inside of a C string literal that holds `text`'s UTF-8 bytes, each as
 # a hex escape (each escape ends at the next backslash or the closing quote).
@@ -14,10 +15,6 @@ endfunction()
 
 function(launcher_failure_dialog target)
   launcher_c_string_bytes(escaped "${LAUNCHER_PRODUCT}")
-  set(dir ${LAUNCHER_BRANDING_DIR}/dialog)
-  file(CONFIGURE OUTPUT ${dir}/launcher_product.h
-       CONTENT "// Made by the build from LAUNCHER_PRODUCT.\n#pragma once\n#define LAUNCHER_PRODUCT_TEXT \"${escaped}\"\n"
-       @ONLY)
-  target_include_directories(${target} PRIVATE ${dir})
-  target_compile_definitions(${target} PRIVATE LAUNCHER_FAILURE_DIALOG=1)
+  target_compile_definitions(${target} PRIVATE LAUNCHER_FAILURE_DIALOG=1
+                             LAUNCHER_PRODUCT_TEXT="${escaped}")
 endfunction()

@@ -19,10 +19,11 @@
 #include "update/roll_lock_win.h"
 #include "update/update_roll.h"
 
+// With the failure dialog, the build defines LAUNCHER_PRODUCT_TEXT, the
+// branded product name: the box's title.
 #if LAUNCHER_FAILURE_DIALOG
 #include "launcher/failure_dialog_win.h"
 #include "launcher/failure_text.h"
-#include "launcher_product.h"  // LAUNCHER_PRODUCT_TEXT, made by the build
 #endif
 
 // The process starts here: the link names this function as the entry point
