@@ -12,12 +12,14 @@ HANDLE InheritList::add(OwnedHandle handle) {
   return handles_.back();
 }
 
-Result<HANDLE> InheritList::addCopy(HANDLE source, std::string_view what) {
+Result<HANDLE> InheritList::addCopy(HANDLE source, std::string_view what,
+                                    const StdHandleCalls& calls) {
   if (KernelHandleTraits::isNone(source)) return HANDLE{nullptr};
   HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, 0, TRUE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return fsError("DuplicateHandle", what, GetLastError());
+  if (!calls.duplicateInheritable(source, &copy)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_INVALID_HANDLE) return HANDLE{nullptr};
+    return fsError("DuplicateHandle", what, code);
   }
   return add(OwnedHandle(copy));
 }

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/handle_win.h"
+#include "platform/output_win.h"
 
 namespace launcher {
 
@@ -28,11 +29,14 @@ class InheritList {
   // it. A handle that stands for none adds nothing.
   HANDLE add(OwnedHandle handle);
 
-  // Adds an inheritable copy of `source` with the same access and returns
-  // the copy. A source that stands for no stream (null or
-  // INVALID_HANDLE_VALUE) is not copied: the result is a null handle and
-  // nothing is added. Fails with "DuplicateHandle <what>: <message>".
-  Result<HANDLE> addCopy(HANDLE source, std::string_view what);
+  // Adds an inheritable copy of `source` with the same access, made through
+  // `calls`, and returns the copy. A source that stands for no stream (null
+  // or INVALID_HANDLE_VALUE) is not copied, and one that the system says is
+  // no handle at all (the invalid-handle error) is a stream this process
+  // does not have either: the result is then a null handle and nothing is
+  // added. Any other failure is "DuplicateHandle <what>: <message>".
+  Result<HANDLE> addCopy(HANDLE source, std::string_view what,
+                         const StdHandleCalls& calls = systemStdHandleCalls());
 
   // Opens the null device for reading, as an inheritable handle that reads
   // as empty, and adds it. Fails with "CreateFile NUL: <message>".

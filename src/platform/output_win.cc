@@ -8,8 +8,28 @@
 
 namespace launcher {
 
+namespace {
+
+HANDLE systemGetStdHandle(DWORD which) { return GetStdHandle(which); }
+
+bool systemDuplicateInheritable(HANDLE source, HANDLE* copy) {
+  return DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS) != FALSE;
+}
+
+}  // namespace
+
+const StdHandleCalls& systemStdHandleCalls() {
+  static constexpr StdHandleCalls calls{systemGetStdHandle, systemDuplicateInheritable};
+  return calls;
+}
+
+StdHandles readStdHandles(const StdHandleCalls& calls) {
+  return {calls.getStdHandle(STD_OUTPUT_HANDLE), calls.getStdHandle(STD_ERROR_HANDLE)};
+}
+
 const StdHandles& startupStdHandles() {
-  static const StdHandles handles{GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  static const StdHandles handles = readStdHandles(systemStdHandleCalls());
   return handles;
 }
 
