@@ -1,5 +1,6 @@
 #include "platform/inherit_list_win.h"
 
+#include "platform/console_rules.h"
 #include "platform/winerror_win.h"
 
 namespace launcher {
@@ -46,8 +47,9 @@ Result<LPPROC_THREAD_ATTRIBUTE_LIST> InheritList::attributes() {
     return fsError("InitializeProcThreadAttributeList", "handle list", GetLastError());
   }
   initialized_ = true;
-  if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                 handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+  listed_ = handleListEntries(handles_);
+  if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed_.data(),
+                                 listed_.size() * sizeof(HANDLE), nullptr, nullptr)) {
     return fsError("UpdateProcThreadAttribute", "handle list", GetLastError());
   }
   complete_ = true;
@@ -57,6 +59,7 @@ Result<LPPROC_THREAD_ATTRIBUTE_LIST> InheritList::attributes() {
 void InheritList::close() {
   dropAttributes();
   handles_.clear();
+  listed_.clear();
   owned_.clear();
 }
 

@@ -42,8 +42,10 @@ class InheritList {
   // as empty, and adds it. Fails with "CreateFile NUL: <message>".
   Result<HANDLE> addNullInput();
 
-  // The attribute list naming every handle added so far (at least one), made
-  // afresh after each addition. Fails with "<call> handle list: <message>".
+  // The attribute list naming every handle added so far (at least one that
+  // is no console pseudo-handle: those are inherited through the console,
+  // and Windows 7 refuses them in the list), made afresh after each
+  // addition. Fails with "<call> handle list: <message>".
   Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes();
 
   // The handles added, in order.
@@ -56,7 +58,8 @@ class InheritList {
   void dropAttributes();
 
   std::vector<OwnedHandle> owned_;
-  std::vector<HANDLE> handles_;  // what the attribute list points at
+  std::vector<HANDLE> handles_;
+  std::vector<HANDLE> listed_;  // what the attribute list points at
   std::vector<unsigned char> storage_;
   bool initialized_ = false;  // storage_ holds an initialized list
   bool complete_ = false;     // ... that names every handle of handles_

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/console_rules.h"
 #include "platform/handle_win.h"
 #include "platform/utf.h"
 
@@ -41,8 +42,9 @@ void writeText(HANDLE h, std::string_view text) {
   DWORD written = 0;
   if (GetConsoleMode(h, &mode)) {
     const std::u16string wide = utf8ToUtf16(text);
-    if (wide.size() > static_cast<size_t>(INT_MAX)) return;
-    WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    for (std::u16string_view piece : consoleWritePieces(wide)) {
+      WriteConsoleW(h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+    }
     return;
   }
   if (text.size() > static_cast<size_t>(INT_MAX)) return;

@@ -35,10 +35,11 @@ StdHandles readStdHandles(const StdHandleCalls& calls);
 // True for a handle that stands for no stream: null or INVALID_HANDLE_VALUE.
 bool isNoHandle(HANDLE h);
 
-// Writes `text` (UTF-8) to `h` in a single call: as UTF-16 through
-// WriteConsoleW when `h` is a console, else its bytes unchanged through
-// WriteFile. The result is ignored; a handle that stands for no stream gets
-// nothing.
+// Writes `text` (UTF-8) to `h`: as UTF-16 through WriteConsoleW when `h` is
+// a console, one call per piece of consoleWritePieces (one call unless the
+// text is longer than kConsoleWriteLimit units), else its bytes unchanged
+// through WriteFile in a single call. The result is ignored; a handle that
+// stands for no stream gets nothing.
 void writeText(HANDLE h, std::string_view text);
 
 }  // namespace launcher
