@@ -29,18 +29,9 @@ class WindowsRollLock final : public RollLock {
 Result<std::string> rollMutexName(std::string_view updateDir) {
   Result<std::wstring> wide = widenPathFor("GetFullPathName", updateDir);
   if (!wide) return wide.takeError();
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n =
-        GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return fsError("GetFullPathName", updateDir, GetLastError());
-    if (n < full.size()) {
-      full.resize(n);
-      break;
-    }
-    full.resize(n);  // n counts the terminating NUL when the buffer was short
-  }
-  return rollLockName(narrow(full));
+  Result<std::wstring> full = fullPathName(*wide, updateDir);
+  if (!full) return full.takeError();
+  return rollLockName(narrow(*full));
 }
 
 RollLock& windowsRollLock() {
