@@ -29,7 +29,7 @@ Result<std::wstring> widenPath(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return winError(kErrorInvalidName);
   if (!isIncompleteWindowsPath(path)) return widen(extendedLengthPath(path));
   std::wstring wide = widen(path);
-  const Result<std::wstring> full = fullPathName(wide, path);
+  const Result<std::wstring> full = systemFullPath(wide, path);
   if (!full) return wide;
   const std::string completed = narrow(*full);
   const std::string extended = extendedLengthPath(completed);
@@ -45,7 +45,7 @@ Result<std::wstring> widenPathFor(std::string_view op, std::string_view path) {
   return wide;
 }
 
-Result<std::wstring> fullPathName(const std::wstring& wide, std::string_view path) {
+Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view path) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n =

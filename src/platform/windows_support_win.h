@@ -36,7 +36,7 @@ Result<std::wstring> widenPathFor(std::string_view op, std::string_view path);
 // The full path that the system completes `wide` to against the current
 // folder and drive (GetFullPathNameW). Fails with
 // "GetFullPathName <path>: <message>", `path` being the UTF-8 text shown.
-Result<std::wstring> fullPathName(const std::wstring& wide, std::string_view path);
+Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view path);
 
 // What the system says about the file or folder that `path` leads to,
 // through a handle opened for reading attributes only, sharing everything.

@@ -32,11 +32,17 @@ class WindowsRollLock final : public RollLock {
 }  // namespace
 
 Result<std::string> rollMutexName(std::string_view updateDir) {
-  Result<std::wstring> wide = widenPathFor("GetFullPathName", updateDir);
-  if (!wide) return wide.takeError();
-  Result<std::wstring> full = fullPathName(*wide, updateDir);
+  Result<std::string> full = fullPathName(updateDir);
   if (!full) return full.takeError();
-  return rollLockName(narrow(*full));
+  return rollLockName(*full);
+}
+
+Result<std::string> fullPathName(std::string_view path) {
+  Result<std::wstring> wide = widenPathFor("GetFullPathName", path);
+  if (!wide) return wide.takeError();
+  Result<std::wstring> full = systemFullPath(*wide, path);
+  if (!full) return full.takeError();
+  return narrow(*full);
 }
 
 RollLock& windowsRollLock() {

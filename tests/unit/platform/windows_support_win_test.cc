@@ -83,14 +83,14 @@ TEST(WidenPath, CompletesPathsAgainstTheCurrentFolderBeforeTheLengthCounts) {
   EXPECT_NE(GetFileAttributesW(file->c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(FullPathName, CompletesAgainstTheCurrentFolder) {
+TEST(SystemFullPath, CompletesAgainstTheCurrentFolder) {
   ScratchDir scratch;
   const testing::CurrentDirectory cd(scratch.path());
-  Result<std::wstring> full = fullPathName(L"a\\..\\b", "a\\..\\b");
+  Result<std::wstring> full = systemFullPath(L"a\\..\\b", "a\\..\\b");
   ASSERT_THAT(full, IsOk());
   EXPECT_EQ(narrow(*full), scratch / "b");
   // The empty path names nothing.
-  EXPECT_THAT(fullPathName(L"", ""), ErrorIs(::testing::StartsWith("GetFullPathName : ")));
+  EXPECT_THAT(systemFullPath(L"", ""), ErrorIs(::testing::StartsWith("GetFullPathName : ")));
 }
 
 TEST(WidenPath, RefusesANulCharacterAsAnInvalidName) {
