@@ -173,6 +173,16 @@ _launcher_parse_version()
 _launcher_manifest_identity()
 _launcher_require_icon()
 
+# A build folder configured before under another name still holds the
+# executables of that name, which no target builds any more: they go, so that
+# bin holds only the executables of this branding.
+if(DEFINED _LAUNCHER_BUILT_NAME AND NOT _LAUNCHER_BUILT_NAME STREQUAL LAUNCHER_NAME)
+  foreach(suffix "" "-console" "-check")
+    file(REMOVE "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_LAUNCHER_BUILT_NAME}${suffix}.exe")
+  endforeach()
+endif()
+set(_LAUNCHER_BUILT_NAME "${LAUNCHER_NAME}" CACHE INTERNAL "LAUNCHER_NAME of the last configure step")
+
 set(LAUNCHER_BRANDING_DIR ${CMAKE_BINARY_DIR}/branding)
 # The icon is copied into the build tree, so the resource file names it by a
 # path of ours, and a changed icon is copied again at the next build.
