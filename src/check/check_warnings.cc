@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 
 #include "check/check_report.h"
+#include "config/fill_record.h"
 #include "config/quote.h"
 #include "config/yaml/compose.h"
 #include "config/yaml/parser.h"
@@ -22,41 +22,31 @@ using yaml::Node;
 using yaml::NodeKind;
 using yaml::NodeTree;
 
-// KNOWN KEYS: the mappings that fill a record and the keys the record filling
-// matches in each. This list stands in for the filling's own tables and must
-// name the same keys.
-enum class Section : std::uint8_t { Root, Update, TavoApplication, Launcher };
-
-struct SectionKeys {
-  std::string_view name;  // the key that opens the section; empty for the root
-  std::span<const std::string_view> keys;
+// A mapping that fills a record: where it stands (the keys that lead to it,
+// joined with dots; empty for the root) and the keys the filling matches.
+struct KnownSection {
+  std::string path;
+  std::vector<ConfKey> keys;
+  std::size_t parent;         // the section whose key opens this one (the root: itself)
+  std::string_view openedBy;  // that key
 };
 
-constexpr std::string_view kRootKeys[] = {"baseDir", "update", "tavoApplication", "launcher"};
-constexpr std::string_view kUpdateKeys[] = {"rollUpdate", "cleanAfterUpdate", "deferWhileInUse",
-                                            "restartExitCode"};
-constexpr std::string_view kApplicationKeys[] = {"javaExecutable",       "jvmOpts",
-                                                 "platformBootstrap",    "platformUpdateUrl",
-                                                 "applicationUpdateUrl", "applicationArguments",
-                                                 "forwardArguments",     "userOptionsFile"};
-constexpr std::string_view kLauncherKeys[] = {"failureMessage", "supportUrl", "logFile"};
-
-constexpr SectionKeys kSections[] = {
-    {"", kRootKeys},
-    {"update", kUpdateKeys},
-    {"tavoApplication", kApplicationKeys},
-    {"launcher", kLauncherKeys},
-};
-constexpr std::size_t kSectionCount = std::size(kSections);
-
-const SectionKeys& sectionKeys(Section s) { return kSections[static_cast<std::size_t>(s)]; }
-
-// The section that root key `name` opens, if it opens one.
-std::optional<Section> sectionOpenedBy(std::string_view name) {
-  for (std::size_t i = 1; i < kSectionCount; ++i) {
-    if (kSections[i].name == name) return static_cast<Section>(i);
+// Every record the configuration fills, the root first, each with its keys
+// from the filling's own tables.
+std::vector<KnownSection> knownSections() {
+  std::vector<KnownSection> sections;
+  sections.push_back({"", confKeys(ConfRecord::AppConf), 0, {}});
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const std::vector<ConfKey> keys = sections[i].keys;
+    for (const ConfKey& key : keys) {
+      if (!key.section) continue;
+      std::string path = sections[i].path;
+      if (!path.empty()) path += '.';
+      path += key.key;
+      sections.push_back({std::move(path), confKeys(*key.section), i, key.key});
+    }
   }
-  return std::nullopt;
+  return sections;
 }
 
 // How far an unknown key may be from a known one to be taken for it: one
@@ -66,34 +56,18 @@ std::size_t allowedDistance(std::string_view known) {
 }
 
 // The known key of `keys` nearest to `key` within its allowed distance
-// (the first of equally near ones), or empty.
-std::string_view nearestKey(std::string_view key, std::span<const std::string_view> keys) {
-  std::string_view best;
+// (the first of equally near ones), or nullptr.
+const ConfKey* nearestKey(std::string_view key, const std::vector<ConfKey>& keys) {
+  const ConfKey* best = nullptr;
   std::size_t bestDistance = SIZE_MAX;
-  for (std::string_view known : keys) {
-    const std::size_t d = keyDistance(key, known);
-    if (d <= allowedDistance(known) && d < bestDistance) {
-      best = known;
+  for (const ConfKey& known : keys) {
+    const std::size_t d = keyDistance(key, known.key);
+    if (d <= allowedDistance(known.key) && d < bestDistance) {
+      best = &known;
       bestDistance = d;
     }
   }
   return best;
-}
-
-// What an unknown key in `section` most likely means: a key of the same
-// section, else a key of another one (named with its section), else empty.
-std::string suggestion(std::string_view key, Section section) {
-  const std::string_view own = nearestKey(key, sectionKeys(section).keys);
-  if (!own.empty()) return quote(own);
-  for (const SectionKeys& other : kSections) {
-    if (&other == &sectionKeys(section)) continue;
-    const std::string_view near = nearestKey(key, other.keys);
-    if (near.empty()) continue;
-    std::string text = quote(near);
-    text.append(other.name.empty() ? " at the top level" : " in " + std::string(other.name));
-    return text;
-  }
-  return {};
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
@@ -107,10 +81,12 @@ bool isMergeKey(const NodeTree& t, const Node& key) {
 // Each mapping is walked once per section, however often aliases reach it.
 class UnknownKeys {
  public:
-  explicit UnknownKeys(const NodeTree& t) : t_(t), seen_(t.nodes.size(), 0) {}
+  explicit UnknownKeys(const NodeTree& t) : t_(t), sections_(knownSections()) {
+    seen_.assign(sections_.size(), std::vector<bool>(t.nodes.size(), false));
+  }
 
   std::vector<std::string> run() {
-    if (t_.hasDocument) enter(t_.root, Section::Root);
+    if (t_.hasDocument) enter(t_.root, 0);
     while (!pending_.empty()) {
       const auto [node, section] = pending_.back();
       pending_.pop_back();
@@ -124,21 +100,27 @@ class UnknownKeys {
   }
 
  private:
-  // Queues node `idx` (through an alias) to be walked for `section` when it
-  // is a mapping not walked for it yet.
-  void enter(std::uint32_t idx, Section section) {
+  // Queues node `idx` (through an alias) to be walked for section `s` (an
+  // index into sections_) when it is a mapping not walked for it yet.
+  void enter(std::uint32_t idx, std::size_t s) {
     const std::uint32_t target = t_.at(idx).kind == NodeKind::Alias ? t_.at(idx).first : idx;
-    if (t_.at(target).kind != NodeKind::Mapping) return;
-    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(section));
-    if (seen_[target] & bit) return;
-    seen_[target] |= bit;
-    pending_.emplace_back(target, section);
+    if (t_.at(target).kind != NodeKind::Mapping || seen_[s][target]) return;
+    seen_[s][target] = true;
+    pending_.emplace_back(target, s);
   }
 
-  void merge(std::uint32_t value, Section section) {
+  void merge(std::uint32_t value, std::size_t s) {
     const Node& v = t_.resolved(value);
-    if (v.kind != NodeKind::Sequence) return enter(value, section);
-    for (std::uint32_t entry : t_.childrenOf(v)) enter(entry, section);
+    if (v.kind != NodeKind::Sequence) return enter(value, s);
+    for (std::uint32_t entry : t_.childrenOf(v)) enter(entry, s);
+  }
+
+  // The section that key `k` of section `s` opens.
+  std::size_t opened(std::size_t s, const ConfKey& k) const {
+    for (std::size_t i = 1; i < sections_.size(); ++i) {
+      if (sections_[i].parent == s && sections_[i].openedBy == k.key) return i;
+    }
+    return s;  // not reached: knownSections lists every section key
   }
 
   // The text the filling reads a key as, or nullopt for a key it skips
@@ -154,39 +136,53 @@ class UnknownKeys {
     return std::nullopt;
   }
 
-  void walk(std::uint32_t idx, Section section) {
+  // What an unknown key in section `s` most likely means: a key of the same
+  // section, else a key of another one (named with its section), else empty.
+  std::string suggestion(std::string_view key, std::size_t s) const {
+    if (const ConfKey* own = nearestKey(key, sections_[s].keys)) return quote(own->key);
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+      if (i == s) continue;
+      const ConfKey* near = nearestKey(key, sections_[i].keys);
+      if (near == nullptr) continue;
+      const std::string& path = sections_[i].path;
+      return quote(near->key) + (path.empty() ? " at the top level" : " in " + path);
+    }
+    return {};
+  }
+
+  void walk(std::uint32_t idx, std::size_t s) {
     auto kids = t_.childrenOf(t_.at(idx));
     for (std::size_t i = 0; i + 1 < kids.size(); i += 2) {
       const Node& key = t_.resolved(kids[i]);
       if (isMergeKey(t_, key)) {
-        merge(kids[i + 1], section);
+        merge(kids[i + 1], s);
         continue;
       }
       const std::optional<std::string_view> name = keyText(key);
       if (!name) continue;
-      const std::span<const std::string_view> known = sectionKeys(section).keys;
-      if (std::find(known.begin(), known.end(), *name) != known.end()) {
-        if (section == Section::Root) {
-          if (const std::optional<Section> opened = sectionOpenedBy(*name)) {
-            enter(kids[i + 1], *opened);
-          }
-        }
+      const std::vector<ConfKey>& known = sections_[s].keys;
+      const auto match = std::find_if(known.begin(), known.end(),
+                                      [&](const ConfKey& k) { return k.key == *name; });
+      if (match != known.end()) {
+        if (match->section) enter(kids[i + 1], opened(s, *match));
         continue;
       }
-      std::string line = "warning: line " + std::to_string(std::uint64_t{t_.at(kids[i]).line}) +
-                         ": unknown key " + quote(*name);
-      if (section != Section::Root) line.append(" in ").append(sectionKeys(section).name);
-      line += " is skipped";
-      const std::string meant = suggestion(*name, section);
-      if (!meant.empty()) line.append("; did you mean ").append(meant).append("?");
-      found_.emplace_back(t_.at(kids[i]).line, std::move(line));
+      const std::uint32_t line = t_.at(kids[i]).line;
+      std::string text =
+          "warning: line " + std::to_string(std::uint64_t{line}) + ": unknown key " + quote(*name);
+      if (!sections_[s].path.empty()) text.append(" in ").append(sections_[s].path);
+      text += " is skipped";
+      const std::string meant = suggestion(*name, s);
+      if (!meant.empty()) text.append("; did you mean ").append(meant).append("?");
+      found_.emplace_back(line, std::move(text));
     }
   }
 
   const NodeTree& t_;
-  std::vector<std::uint8_t> seen_;  // per node, a bit for each section it was walked for
-  std::vector<std::pair<std::uint32_t, Section>> pending_;
-  std::vector<std::pair<std::uint32_t, std::string>> found_;  // line, warning
+  const std::vector<KnownSection> sections_;
+  std::vector<std::vector<bool>> seen_;  // per section, the mappings walked for it
+  std::vector<std::pair<std::uint32_t, std::size_t>> pending_;  // mapping, section
+  std::vector<std::pair<std::uint32_t, std::string>> found_;    // line, warning
 };
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }

@@ -43,8 +43,9 @@ struct CheckNotes {
 CheckNotes checkNotes(const std::string& confPath, const AppConf& conf, const NoteProbes& probes);
 
 // A warning for each key of the document in `tree` that the record filling
-// skips as unknown, in the order the filling meets them: its line, the key,
-// the section it stands in, and the known key it most likely means.
+// skips as unknown (the keys known are the filling's own), in line order:
+// its line, the key, the section it stands in, and the known key it most
+// likely means.
 std::vector<std::string> unknownKeyWarnings(const yaml::NodeTree& tree);
 
 // A warning for each text of `conf` that holds a control character, naming

@@ -12,6 +12,7 @@
 #include "e2e/driver.h"
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
+#include "start/environment_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -191,8 +192,8 @@ TEST(CheckE2E, RefusedConfigurationGivesTheLaunchersLines) {
   }
 }
 
-// The warnings about files and texts, and --strict. Only the lines that
-// begin "warning: " are compared, with the status.
+// The warnings about files and texts, --strict, and the log file. Only the
+// lines that begin "warning: " or "log file: " are compared, with the status.
 TEST(CheckE2E, Warnings) {
   const std::string bootstrapped =
       "baseDir: {APP}\n"
@@ -208,7 +209,7 @@ TEST(CheckE2E, Warnings) {
     std::vector<std::string> folders;  // made under {APP}, parents first
     std::vector<std::string> files;    // written under {APP}
     bool strict;
-    std::string warnings;
+    std::string notes;  // the lines compared
     std::uint32_t status;
   } rows[] = {
       {"all there", bootstrapped, {}, {"lib\\boot.jar", "update\\lib\\boot.jar"}, true, "", 0},
@@ -261,13 +262,22 @@ TEST(CheckE2E, Warnings) {
        "double quotes a backslash starts an escape; write Windows paths plain or in single "
        "quotes\n",
        1},
+      {"the log file expanded",
+       "baseDir: {APP}\ntavoApplication:\n  javaExecutable: {CHECK}\n"
+       "launcher:\n  logFile: '%WINDIR%\\Acme\\%CHECK_TEST_UNSET%.log'\n",
+       {},
+       {},
+       true,
+       "log file: {WINDIR}\\Acme\\%CHECK_TEST_UNSET%.log\n",
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string app = freshFolder(std::string("warnings ") + row.name);
     auto expand = [&](std::string text) {
-      for (const auto& [from, to] :
-           {std::pair<std::string, std::string>{"{APP}", app}, {"{CHECK}", checkExe()}}) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"{APP}", app},
+                                     {"{CHECK}", checkExe()},
+                                     {"{WINDIR}", environmentVariable("WINDIR").value_or("?")}}) {
         for (std::size_t at = text.find(from); at != std::string::npos;
              at = text.find(from, at + to.size())) {
           text.replace(at, from.size(), to);
@@ -293,11 +303,11 @@ TEST(CheckE2E, Warnings) {
     for (std::size_t at = 0; at < checked.stdoutBytes.size();) {
       const std::size_t end = checked.stdoutBytes.find('\n', at);
       const std::string line = checked.stdoutBytes.substr(at, end - at + 1);
-      if (line.starts_with("warning: ")) warnings += line;
+      if (line.starts_with("warning: ") || line.starts_with("log file: ")) warnings += line;
       if (end == std::string::npos) break;
       at = end + 1;
     }
-    EXPECT_EQ(warnings, expand(row.warnings)) << checked.stdoutBytes;
+    EXPECT_EQ(warnings, expand(row.notes)) << checked.stdoutBytes;
     EXPECT_EQ(checked.exitCode, row.status) << checked.stdoutBytes;
     EXPECT_EQ(checked.stderrBytes, "");
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -124,6 +125,16 @@ const std::string kDeskReport =
     "\\\"hi\\\"\" \"C:\\My Data\\\\\"\n"
     "program file: not looked up on this system\n";
 
+// The program javaw and the five arguments of a configuration that names
+// nothing else.
+const std::string kJavawFiveArguments =
+    "program: javaw\n"
+    "argument 1: -jar\n"
+    "argument 2 (platformBootstrap) is empty\n"
+    "argument 3 (baseDir) is empty\n"
+    "argument 4 (platformUpdateUrl) is empty\n"
+    "argument 5 (applicationUpdateUrl) is empty\n";
+
 const std::vector<std::string> kConf = {"{CONF}"};
 const std::vector<std::string> kStrictConf = {"--strict", "{CONF}"};
 
@@ -183,16 +194,11 @@ std::vector<Case> cases() {
        "read conf {CONF}\n"
        "update: from update over the current directory, the folder kept (cleanAfterUpdate is "
        "false)\n"
-       "update folder: not looked at on this system\n"
-       "program: javaw\n"
-       "argument 1: -jar\n"
-       "argument 2 (platformBootstrap) is empty\n"
-       "argument 3 (baseDir) is empty\n"
-       "argument 4 (platformUpdateUrl) is empty\n"
-       "argument 5 (applicationUpdateUrl) is empty\n"
-       "argument 6 (applicationArguments 1): a b\n"
-       "command line: javaw -jar \"\" \"\" \"\" \"\" \"a b\"\n"
-       "program file: not looked up on this system\n",
+       "update folder: not looked at on this system\n" +
+           kJavawFiveArguments +
+           "argument 6 (applicationArguments 1): a b\n"
+           "command line: javaw -jar \"\" \"\" \"\" \"\" \"a b\"\n"
+           "program file: not looked up on this system\n",
        0},
       {"a literal block scalar keeps its line break",
        "tavoApplication:\n  javaExecutable: |\n    C:\\jdk\\bin\\javaw.exe\n", kConf,
@@ -239,6 +245,24 @@ std::vector<Case> cases() {
       {"mistakes warned of", kMistakes, kConf, kMistakesReport, 0},
       {"mistakes warned of, strict", kMistakes, kStrictConf, kMistakesReport, 1},
       {"nothing to warn of, strict", kDesk, kStrictConf, kDeskReport, 0},
+      {"the launcher's own keys",
+       "tavoApplication: {javaExecutable: javaw}\n"
+       "launcher:\n"
+       "  logFile: '%CHECK_TEST_LOGS%/%CHECK_TEST_UNSET%.log'\n"
+       "  failureMessage: \"Acme Draw cannot start.\\nPlease call us.\"\n"
+       "  supportUrl: \"https://example.com/\\t\"\n"
+       "  colour: red\n",
+       kStrictConf,
+       "read conf {CONF}\n"
+       "update: none (rollUpdate is false)\n" +
+           kJavawFiveArguments +
+           "command line: javaw -jar \"\" \"\" \"\" \"\"\n"
+           "program file: not looked up on this system\n"
+           "log file: /var/log/acme/%CHECK_TEST_UNSET%.log\n"
+           "warning: line 6: unknown key \"colour\" in launcher is skipped\n"
+           "warning: launcher.supportUrl holds a control character (\\t)" +
+           kHint,
+       1},
       {"strict, a refused configuration", "baseDir: *nowhere\n", kStrictConf,
        inFile + "unknown anchor 'nowhere' referenced\n", 1},
 
@@ -287,6 +311,9 @@ std::vector<Case> cases() {
 
 TEST(CheckNative, TableOfConfigurations) {
   const fs::path root = CHECK_WORK_DIR;
+  // For the log file's references.
+  setenv("CHECK_TEST_LOGS", "/var/log/acme", 1);
+  unsetenv("CHECK_TEST_UNSET");
   std::error_code ec;
   fs::remove_all(root, ec);
   int n = 0;
