@@ -11,8 +11,8 @@
 #include "check/check_report.h"
 #include "check/check_warnings.h"
 #include "config/appconf.h"
+#include "phase/phase.h"
 #include "platform/error.h"
-#include "platform/phase.h"
 
 namespace launcher {
 

@@ -13,7 +13,7 @@
 #include "config/yaml/resolve.h"
 #include "platform/ascii.h"
 #include "platform/utf.h"
-#include "platform/winpath.h"
+#include "update/update_dir.h"
 
 namespace launcher {
 namespace {
