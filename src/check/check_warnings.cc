@@ -129,7 +129,10 @@ class UnknownKeys {
     if (key.kind != NodeKind::Scalar) return std::nullopt;
     const std::string_view tag = t_.tagOf(key);
     if (tag.empty()) {
-      if (key.style == yaml::ScalarStyle::Plain && yaml::isNullWord(key.value)) return std::nullopt;
+      if (key.style == yaml::ScalarStyle::Plain &&
+          yaml::resolvePlain(key.value) == yaml::kNullTag) {
+        return std::nullopt;
+      }
       return key.value;
     }
     if (tag == yaml::kStrTag) return key.value;
