@@ -11,11 +11,14 @@
 #   LAUNCHER_COPYRIGHT    LegalCopyright
 #   LAUNCHER_VERSION      a.b.c.d, each 0..65535: FILEVERSION, PRODUCTVERSION and
 #                         the FileVersion and ProductVersion texts
+#   LAUNCHER_MANIFEST_NAME  the manifest's assemblyIdentity name (default:
+#                         <Company>.<Product> reduced to the form below)
 #
 # Texts are UTF-8 and may hold any character; they reach the resource as the
 # same UTF-16 text. OriginalFilename is the executable's file name,
-# InternalName the same without ".exe"; the manifest's assemblyIdentity takes
-# that name and the version. A value that cannot work stops the configure step.
+# InternalName the same without ".exe". The manifest's assemblyIdentity takes
+# an ASCII dotted name (letters, digits, dots and hyphens, no empty part) and
+# the version. A value that cannot work stops the configure step.
 
 set(LAUNCHER_NAME "launcher" CACHE STRING "Base name of the shipped executables")
 set(LAUNCHER_ICON "${CMAKE_SOURCE_DIR}/assets/launcher.ico" CACHE FILEPATH
@@ -29,6 +32,8 @@ set(LAUNCHER_COPYRIGHT "Copyright (c) the launcher authors" CACHE STRING
 set(LAUNCHER_VERSION
     "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0" CACHE STRING
     "Version a.b.c.d of the shipped executables")
+set(LAUNCHER_MANIFEST_NAME "" CACHE STRING
+    "assemblyIdentity name of the manifests (empty: <Company>.<Product> in ASCII)")
 
 # Hex pairs of one UTF-8 encoded character (shortest form, no surrogates, at
 # most U+10FFFF), for matching against string(HEX) output.
@@ -96,6 +101,31 @@ function(_launcher_parse_version)
   set(LAUNCHER_VERSION_COMMAS "${commas}" PARENT_SCOPE)
 endfunction()
 
+# Sets LAUNCHER_MANIFEST_IDENTITY in the caller's scope: the manifest's
+# assemblyIdentity name. Windows documents it as a dotted name of ASCII
+# letters, digits and hyphens; LAUNCHER_MANIFEST_NAME must have that form,
+# the default <Company>.<Product> is reduced to it (every other character left
+# out, repeated dots made one, no dot at either end), and is "Launcher" when
+# nothing is left.
+function(_launcher_manifest_identity)
+  set(form "^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$")
+  if(NOT LAUNCHER_MANIFEST_NAME STREQUAL "")
+    if(NOT LAUNCHER_MANIFEST_NAME MATCHES "${form}")
+      _launcher_branding_error(LAUNCHER_MANIFEST_NAME
+        "is not a dotted name of ASCII letters, digits and hyphens (such as Acme.Draw)")
+    endif()
+    set(LAUNCHER_MANIFEST_IDENTITY "${LAUNCHER_MANIFEST_NAME}" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "[^A-Za-z0-9.-]" "" name "${LAUNCHER_COMPANY}.${LAUNCHER_PRODUCT}")
+  string(REGEX REPLACE "\\.\\.+" "." name "${name}")
+  string(REGEX REPLACE "^\\.|\\.$" "" name "${name}")
+  if(name STREQUAL "")
+    set(name "Launcher")
+  endif()
+  set(LAUNCHER_MANIFEST_IDENTITY "${name}" PARENT_SCOPE)
+endfunction()
+
 function(_launcher_require_icon)
   if(LAUNCHER_ICON STREQUAL "" OR NOT EXISTS "${LAUNCHER_ICON}" OR IS_DIRECTORY "${LAUNCHER_ICON}")
     _launcher_branding_error(LAUNCHER_ICON "names no icon file")
@@ -140,7 +170,18 @@ foreach(variable LAUNCHER_NAME LAUNCHER_COMPANY LAUNCHER_PRODUCT LAUNCHER_DESCRI
 endforeach()
 _launcher_require_file_name(LAUNCHER_NAME)
 _launcher_parse_version()
+_launcher_manifest_identity()
 _launcher_require_icon()
+
+# A build folder configured before under another name still holds the
+# executables of that name, which no target builds any more: they go, so that
+# bin holds only the executables of this branding.
+if(DEFINED _LAUNCHER_BUILT_NAME AND NOT _LAUNCHER_BUILT_NAME STREQUAL LAUNCHER_NAME)
+  foreach(suffix "" "-console" "-check")
+    file(REMOVE "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_LAUNCHER_BUILT_NAME}${suffix}.exe")
+  endforeach()
+endif()
+set(_LAUNCHER_BUILT_NAME "${LAUNCHER_NAME}" CACHE INTERNAL "LAUNCHER_NAME of the last configure step")
 
 set(LAUNCHER_BRANDING_DIR ${CMAKE_BINARY_DIR}/branding)
 # The icon is copied into the build tree, so the resource file names it by a
@@ -159,7 +200,6 @@ function(launcher_add_executable target)
   set(base "${LAUNCHER_NAME}${arg_SUFFIX}")
   set(LAUNCHER_RC_MANIFEST ${LAUNCHER_BRANDING_DIR}/${target}.manifest)
   set(LAUNCHER_RC_ICON ${LAUNCHER_BRANDING_DIR}/launcher.ico)
-  _launcher_xml_text(LAUNCHER_MANIFEST_NAME "${base}")
   _launcher_rc_text(LAUNCHER_RC_FILENAME "${base}.exe")
   _launcher_rc_text(LAUNCHER_RC_INTERNALNAME "${base}")
   _launcher_rc_text(LAUNCHER_RC_COMPANY "${LAUNCHER_COMPANY}")

@@ -1,8 +1,9 @@
 # The release package: `cmake --build --preset windows --target package`
 # writes NAME-VERSION-win64.zip in the build folder, holding one folder of the
 # same name with the shipped executables, the example configuration
-# (NAME.example.yaml), README.md and LICENSE. Its bytes depend only on the
-# inputs (tools/make_zip.py). A build with the failure dialog is
+# (NAME.example.yaml, which names the executables by NAME), the vendors'
+# guide GUIDE.md and LICENSE. Its bytes depend only on the inputs
+# (tools/make_zip.py). A build with the failure dialog is
 # NAME-VERSION-win64-dialog.zip.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -17,13 +18,17 @@ set(_contents "")
 foreach(target ${_shipped})
   list(APPEND _contents "$<TARGET_FILE_NAME:${target}>" "$<TARGET_FILE:${target}>")
 endforeach()
+# The example's comments name the executables: @LAUNCHER_NAME@ becomes the
+# branded name.
+set(_example "${LAUNCHER_BRANDING_DIR}/${LAUNCHER_NAME}.example.yaml")
+configure_file("${CMAKE_SOURCE_DIR}/packaging/launcher.example.yaml" "${_example}" @ONLY)
 set(_documents
-  "${CMAKE_SOURCE_DIR}/packaging/launcher.example.yaml"
-  "${CMAKE_SOURCE_DIR}/README.md"
+  "${_example}"
+  "${CMAKE_SOURCE_DIR}/GUIDE.md"
   "${CMAKE_SOURCE_DIR}/LICENSE")
 list(APPEND _contents
-  "${LAUNCHER_NAME}.example.yaml" "${CMAKE_SOURCE_DIR}/packaging/launcher.example.yaml"
-  "README.md" "${CMAKE_SOURCE_DIR}/README.md"
+  "${LAUNCHER_NAME}.example.yaml" "${_example}"
+  "GUIDE.md" "${CMAKE_SOURCE_DIR}/GUIDE.md"
   "LICENSE" "${CMAKE_SOURCE_DIR}/LICENSE")
 
 add_custom_command(
@@ -37,3 +42,4 @@ add_custom_target(package DEPENDS "${LAUNCHER_PACKAGE_FILE}")
 unset(_shipped)
 unset(_contents)
 unset(_documents)
+unset(_example)

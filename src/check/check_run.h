@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/check_report.h"
+#include "check/check_warnings.h"
 #include "config/appconf.h"
 #include "phase/phase.h"
 #include "platform/error.h"
@@ -17,21 +18,25 @@ namespace launcher {
 
 // The statuses the check ends with.
 inline constexpr int kCheckPassed = 0;  // the launch would start a program (or may)
-inline constexpr int kCheckFailed = 1;  // the configuration is refused, or nothing would start
-inline constexpr int kCheckUsage = 2;   // not exactly one argument
+inline constexpr int kCheckFailed = 1;  // the configuration is refused, or nothing would start,
+                                        // or (with --strict) a warning was written
+inline constexpr int kCheckUsage = 2;   // neither CONF nor --strict CONF
 
 // What the check reads from the system it runs on.
 struct CheckSystem {
   std::function<Result<AppConf>(const std::string& confPath)> readConf;
   CheckProbes probes;
+  NoteProbes notes;
 };
 
-// Runs the check for the split command line `argv` (program name first).
-// Without exactly one argument it writes the usage text through `err` and
-// returns kCheckUsage. Otherwise it writes, through `out`, the launcher's
-// "read conf" line and then either the launcher's line for a configuration
-// that cannot be loaded (kCheckFailed) or the report, a line each
-// (kCheckFailed when no program would be started, else kCheckPassed).
+// Runs the check for the split command line `argv` (program name first):
+// CONF, or --strict CONF (a single argument is always CONF). Otherwise it
+// writes the usage text through `err` and returns kCheckUsage. It writes,
+// through `out`, the launcher's "read conf" line and then either the
+// launcher's line for a configuration that cannot be loaded (kCheckFailed)
+// or the report, its notes and warnings, a line each (kCheckFailed when no
+// program would be started or, with --strict, when there is a warning, else
+// kCheckPassed).
 int runCheck(const std::vector<std::string>& argv, const CheckSystem& system, const LineWriter& out,
              const LineWriter& err);
 

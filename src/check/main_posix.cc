@@ -4,12 +4,15 @@
 // at.
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/check_run.h"
 #include "config/readconf.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -28,6 +31,12 @@ int main(int argc, char** argv) {
   launcher::CheckSystem system;
   system.readConf = [](const std::string& confPath) { return launcher::readConf(confPath); };
   system.probes.program = launcher::programWithoutFiles;
+  system.notes.readBytes = [](const std::string& path) { return launcher::readWholeFile(path); };
+  system.notes.environment = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
   return launcher::runCheck(
       args, system, [](std::string_view line) { writeAll(STDOUT_FILENO, line); },
       [](std::string_view line) { writeAll(STDERR_FILENO, line); });

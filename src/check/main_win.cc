@@ -8,6 +8,7 @@
 #include "check/check_run.h"
 #include "config/readconf.h"
 #include "entry/startup_win.h"
+#include "platform/file_read.h"
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/environment_win.h"
@@ -30,6 +31,12 @@ extern "C" [[noreturn]] void launcherEntry() {
   system.probes.program = [](const launcher::AppConf& conf) {
     return launcher::plannedProgram(conf, launcher::startEnvironment(),
                                     launcher::WindowsProgramFiles());
+  };
+  system.notes.readBytes = [](const std::string& path) { return launcher::readWholeFile(path); };
+  system.notes.pathInfo = [&fs](const std::string& path) { return fs.stat(path); };
+  system.notes.list = [&fs](const std::string& path) { return fs.list(path); };
+  system.notes.environment = [](std::string_view name) {
+    return launcher::environmentVariable(std::string(name));
   };
   const HANDLE output = handles.output;
   const HANDLE error = handles.error;

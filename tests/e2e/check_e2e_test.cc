@@ -1,15 +1,18 @@
 // The configuration check under Wine: the real launcher-check.exe looks the
 // program up and the update folder over as a launch would, and starts and
 // changes nothing. Configurations the launcher refuses give its own lines.
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/check_run.h"
 #include "e2e/driver.h"
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
+#include "start/environment_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -186,6 +189,127 @@ TEST(CheckE2E, RefusedConfigurationGivesTheLaunchersLines) {
     EXPECT_EQ(checked.stdoutBytes, launched.run.stdoutBytes);
     EXPECT_EQ(checked.stderrBytes, "");
     EXPECT_EQ(checked.exitCode, 1u);
+  }
+}
+
+// The warnings about files and texts, --strict, and the log file. Only the
+// lines that begin "warning: " or "log file: " are compared, with the status.
+TEST(CheckE2E, Warnings) {
+  const std::string bootstrapped =
+      "baseDir: {APP}\n"
+      "update: {rollUpdate: true}\n"
+      "tavoApplication:\n"
+      "  javaExecutable: {CHECK}\n"
+      "  platformBootstrap: {APP}\\lib\\boot.jar\n";
+  const std::string emptyUpdate =
+      "warning: update folder holds neither files nor folders: {APP}/update\n";
+  struct Row {
+    const char* name;
+    std::string config;
+    std::vector<std::string> folders;  // made under {APP}, parents first
+    std::vector<std::string> files;    // written under {APP}
+    bool strict;
+    std::string notes;  // the lines compared
+    std::uint32_t status;
+  } rows[] = {
+      {"all there", bootstrapped, {}, {"lib\\boot.jar", "update\\lib\\boot.jar"}, true, "", 0},
+      {"no update folder", bootstrapped, {}, {"lib\\boot.jar"}, true, "", 0},
+      {"an update of an empty folder",
+       bootstrapped,
+       {"update", "update\\empty"},
+       {"lib\\boot.jar"},
+       true,
+       "",
+       0},
+      {"an empty update folder",
+       bootstrapped,
+       {"update"},
+       {"lib\\boot.jar"},
+       false,
+       emptyUpdate,
+       0},
+      {"an empty update folder, strict",
+       bootstrapped,
+       {"update"},
+       {"lib\\boot.jar"},
+       true,
+       emptyUpdate,
+       1},
+      {"no bootstrap archive",
+       bootstrapped,
+       {},
+       {},
+       false,
+       "warning: platformBootstrap doesn't exist: {APP}\\lib\\boot.jar\n",
+       0},
+      {"no base folder",
+       "baseDir: {APP}\\gone\ntavoApplication:\n  javaExecutable: {CHECK}\n"
+       "  platformBootstrap: lib\\boot.jar\n",
+       {},
+       {"lib\\boot.jar"},
+       false,
+       "warning: baseDir doesn't exist: {APP}\\gone\n",
+       0},
+      {"a key mistyped and a path in double quotes",
+       "baseDir: {APP}\ntavoApplication:\n  javaExecutable: {CHECK}\n"
+       "  jvmOpt: [-Xmx1g]\n  applicationArguments: [\"C:\\temp\\new\"]\n",
+       {},
+       {},
+       true,
+       "warning: line 4: unknown key \"jvmOpt\" in tavoApplication is skipped; did you mean "
+       "\"jvmOpts\"?\n"
+       "warning: tavoApplication.applicationArguments 1 holds control characters (\\t \\n): in "
+       "double quotes a backslash starts an escape; write Windows paths plain or in single "
+       "quotes\n",
+       1},
+      {"the log file expanded",
+       "baseDir: {APP}\ntavoApplication:\n  javaExecutable: {CHECK}\n"
+       "launcher:\n  logFile: '%WINDIR%\\Acme\\%CHECK_TEST_UNSET%.log'\n",
+       {},
+       {},
+       true,
+       "log file: {WINDIR}\\Acme\\%CHECK_TEST_UNSET%.log\n",
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string app = freshFolder(std::string("warnings ") + row.name);
+    auto expand = [&](std::string text) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"{APP}", app},
+                                     {"{CHECK}", checkExe()},
+                                     {"{WINDIR}", environmentVariable("WINDIR").value_or("?")}}) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+          text.replace(at, from.size(), to);
+        }
+      }
+      return text;
+    };
+    for (const std::string& folder : row.folders) {
+      ASSERT_TRUE(CreateDirectoryW(widen(app + "\\" + folder).c_str(), nullptr)) << folder;
+    }
+    for (const std::string& file : row.files) writeFile(app + "\\" + file, "data");
+    const std::string conf = app + "\\check.yaml";
+    writeFile(conf, expand(row.config));
+
+    RunRequest request;
+    request.program = widen(checkExe());
+    request.commandLine =
+        widen("\"" + checkExe() + "\" " + (row.strict ? "--strict " : "") + "\"" + conf + "\"");
+    request.currentDirectory = widen(app);
+    const RunResult checked = runProgram(request);
+    ASSERT_TRUE(checked.started) << checked.startError;
+    std::string warnings;
+    for (std::size_t at = 0; at < checked.stdoutBytes.size();) {
+      const std::size_t end = checked.stdoutBytes.find('\n', at);
+      const std::string line = checked.stdoutBytes.substr(at, end - at + 1);
+      if (line.starts_with("warning: ") || line.starts_with("log file: ")) warnings += line;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_EQ(warnings, expand(row.notes)) << checked.stdoutBytes;
+    EXPECT_EQ(checked.exitCode, row.status) << checked.stdoutBytes;
+    EXPECT_EQ(checked.stderrBytes, "");
   }
 }
 

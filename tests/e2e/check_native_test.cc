@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,11 +69,13 @@ Outcome runCheck(const fs::path& dir, const std::vector<std::string>& args) {
 }
 
 const char* const kUsage =
-    "usage: launcher-check CONF\n"
+    "usage: launcher-check [--strict] CONF\n"
     "Reads the launcher configuration file CONF as the launcher does and writes what a launch\n"
-    "would do, one fact a line. Starts nothing and changes no file.\n"
+    "would do, one fact a line, and a warning line for each likely mistake.\n"
+    "Starts nothing and changes no file.\n"
     "Status: 0 when a program would be started (or the lookup is not possible on this system),\n"
-    "1 when the configuration is refused or no program would be started, 2 for this usage.\n";
+    "1 when the configuration is refused or no program would be started, or with --strict\n"
+    "when there is a warning, 2 for this usage.\n";
 
 struct Case {
   const char* name;
@@ -101,7 +104,72 @@ tavoApplication:
     - 'C:\My Data\'
 )";
 
+// What the check says about it natively.
+const std::string kDeskReport =
+    "read conf {CONF}\n"
+    "update: from C:\\Apps\\Desk/update over C:\\Apps\\Desk, then the folder removed\n"
+    "update folder: not looked at on this system\n"
+    "program: C:\\Program Files\\Java\\bin\\javaw.exe\n"
+    "argument 1 (jvmOpts 1): -Xmx512m\n"
+    "argument 2 (jvmOpts 2): -Dapp.mode=desk\n"
+    "argument 3: -jar\n"
+    "argument 4 (platformBootstrap): C:\\Apps\\Desk\\boot.jar\n"
+    "argument 5 (baseDir): C:\\Apps\\Desk\n"
+    "argument 6 (platformUpdateUrl): file:///D:/upd/platform\n"
+    "argument 7 (applicationUpdateUrl) is empty\n"
+    "argument 8 (applicationArguments 1): --title\n"
+    "argument 9 (applicationArguments 2): say \"hi\"\n"
+    "argument 10 (applicationArguments 3): C:\\My Data\\\n"
+    "command line: \"C:\\Program Files\\Java\\bin\\javaw.exe\" -Xmx512m -Dapp.mode=desk -jar "
+    "C:\\Apps\\Desk\\boot.jar C:\\Apps\\Desk file:///D:/upd/platform \"\" --title \"say "
+    "\\\"hi\\\"\" \"C:\\My Data\\\\\"\n"
+    "program file: not looked up on this system\n";
+
+// The program javaw and the five arguments of a configuration that names
+// nothing else.
+const std::string kJavawFiveArguments =
+    "program: javaw\n"
+    "argument 1: -jar\n"
+    "argument 2 (platformBootstrap) is empty\n"
+    "argument 3 (baseDir) is empty\n"
+    "argument 4 (platformUpdateUrl) is empty\n"
+    "argument 5 (applicationUpdateUrl) is empty\n";
+
 const std::vector<std::string> kConf = {"{CONF}"};
+const std::vector<std::string> kStrictConf = {"--strict", "{CONF}"};
+
+const std::string kHint =
+    ": in double quotes a backslash starts an escape; write Windows paths plain or in single "
+    "quotes\n";
+
+// Keys mistyped and a path in double quotes: the launcher would start
+// javaw -jar with a bootstrap path of a tab and a line break.
+const char* const kMistakes = R"(baseDir: C:\App
+basedir: C:\Other
+tavoApplication:
+  javaExecutable: javaw
+  javaExecutible: C:\jdk\bin\javaw.exe
+  jvmOpt: [-Xmx1g]
+  platformBootstrap: "C:\temp\new.jar"
+)";
+const std::string kMistakesReport =
+    "read conf {CONF}\n"
+    "update: none (rollUpdate is false)\n"
+    "program: javaw\n"
+    "argument 1: -jar\n"
+    "argument 2 (platformBootstrap), quoted: \"C:\\temp\\new.jar\"\n"
+    "argument 3 (baseDir): C:\\App\n"
+    "argument 4 (platformUpdateUrl) is empty\n"
+    "argument 5 (applicationUpdateUrl) is empty\n"
+    "command line: javaw -jar \"C:\temp\new.jar\" C:\\App \"\" \"\"\n"
+    "program file: not looked up on this system\n"
+    "warning: line 2: unknown key \"basedir\" is skipped; did you mean \"baseDir\"?\n"
+    "warning: line 5: unknown key \"javaExecutible\" in tavoApplication is skipped; did you mean "
+    "\"javaExecutable\"?\n"
+    "warning: line 6: unknown key \"jvmOpt\" in tavoApplication is skipped; did you mean "
+    "\"jvmOpts\"?\n"
+    "warning: tavoApplication.platformBootstrap holds control characters (\\t \\n)" +
+    kHint;
 
 // Configurations the launcher would start, and the lines that say so.
 const std::string kEmptyReport =
@@ -118,26 +186,7 @@ const std::string kEmptyReport =
 std::vector<Case> cases() {
   const std::string inFile = "read conf {CONF}\nin file \"{CONF_Q}\": yaml: ";
   return {
-      {"worked example", kDesk, kConf,
-       "read conf {CONF}\n"
-       "update: from C:\\Apps\\Desk/update over C:\\Apps\\Desk, then the folder removed\n"
-       "update folder: not looked at on this system\n"
-       "program: C:\\Program Files\\Java\\bin\\javaw.exe\n"
-       "argument 1 (jvmOpts 1): -Xmx512m\n"
-       "argument 2 (jvmOpts 2): -Dapp.mode=desk\n"
-       "argument 3: -jar\n"
-       "argument 4 (platformBootstrap): C:\\Apps\\Desk\\boot.jar\n"
-       "argument 5 (baseDir): C:\\Apps\\Desk\n"
-       "argument 6 (platformUpdateUrl): file:///D:/upd/platform\n"
-       "argument 7 (applicationUpdateUrl) is empty\n"
-       "argument 8 (applicationArguments 1): --title\n"
-       "argument 9 (applicationArguments 2): say \"hi\"\n"
-       "argument 10 (applicationArguments 3): C:\\My Data\\\n"
-       "command line: \"C:\\Program Files\\Java\\bin\\javaw.exe\" -Xmx512m -Dapp.mode=desk -jar "
-       "C:\\Apps\\Desk\\boot.jar C:\\Apps\\Desk file:///D:/upd/platform \"\" --title \"say "
-       "\\\"hi\\\"\" \"C:\\My Data\\\\\"\n"
-       "program file: not looked up on this system\n",
-       0},
+      {"worked example", kDesk, kConf, kDeskReport, 0},
       {"bare name, update kept, flow lists",
        "baseDir: ''\nupdate: {rollUpdate: yes}\n"
        "tavoApplication: {javaExecutable: javaw, applicationArguments: [a b]}\n",
@@ -145,16 +194,11 @@ std::vector<Case> cases() {
        "read conf {CONF}\n"
        "update: from update over the current directory, the folder kept (cleanAfterUpdate is "
        "false)\n"
-       "update folder: not looked at on this system\n"
-       "program: javaw\n"
-       "argument 1: -jar\n"
-       "argument 2 (platformBootstrap) is empty\n"
-       "argument 3 (baseDir) is empty\n"
-       "argument 4 (platformUpdateUrl) is empty\n"
-       "argument 5 (applicationUpdateUrl) is empty\n"
-       "argument 6 (applicationArguments 1): a b\n"
-       "command line: javaw -jar \"\" \"\" \"\" \"\" \"a b\"\n"
-       "program file: not looked up on this system\n",
+       "update folder: not looked at on this system\n" +
+           kJavawFiveArguments +
+           "argument 6 (applicationArguments 1): a b\n"
+           "command line: javaw -jar \"\" \"\" \"\" \"\" \"a b\"\n"
+           "program file: not looked up on this system\n",
        0},
       {"a literal block scalar keeps its line break",
        "tavoApplication:\n  javaExecutable: |\n    C:\\jdk\\bin\\javaw.exe\n", kConf,
@@ -167,7 +211,9 @@ std::vector<Case> cases() {
        "argument 4 (platformUpdateUrl) is empty\n"
        "argument 5 (applicationUpdateUrl) is empty\n"
        "command line: C:\\jdk\\bin\\javaw.exe\n -jar \"\" \"\" \"\" \"\"\n"
-       "program file: not looked up on this system\n",
+       "program file: not looked up on this system\n"
+       "warning: tavoApplication.javaExecutable holds a control character (\\n)" +
+           kHint,
        0},
       // A configuration without a program loads, but nothing would start.
       {"empty file", "", kConf, "read conf {CONF}\n" + kEmptyReport, 1},
@@ -190,8 +236,35 @@ std::vector<Case> cases() {
        "command line: javaw -D" +
            std::string(1, '\0') +
            " -jar \"\" \"\" \"\" \"\"\n"
-           "no program would be started: argument 1 holds a NUL character\n",
+           "no program would be started: argument 1 holds a NUL character\n"
+           "warning: tavoApplication.jvmOpts 1 holds a control character (\\x00)" +
+           kHint,
        1},
+
+      // Warnings: the status stays unless --strict is given before the path.
+      {"mistakes warned of", kMistakes, kConf, kMistakesReport, 0},
+      {"mistakes warned of, strict", kMistakes, kStrictConf, kMistakesReport, 1},
+      {"nothing to warn of, strict", kDesk, kStrictConf, kDeskReport, 0},
+      {"the launcher's own keys",
+       "tavoApplication: {javaExecutable: javaw}\n"
+       "launcher:\n"
+       "  logFile: '%CHECK_TEST_LOGS%/%CHECK_TEST_UNSET%.log'\n"
+       "  failureMessage: \"Acme Draw cannot start.\\nPlease call us.\"\n"
+       "  supportUrl: \"https://example.com/\\t\"\n"
+       "  colour: red\n",
+       kStrictConf,
+       "read conf {CONF}\n"
+       "update: none (rollUpdate is false)\n" +
+           kJavawFiveArguments +
+           "command line: javaw -jar \"\" \"\" \"\" \"\"\n"
+           "program file: not looked up on this system\n"
+           "log file: /var/log/acme/%CHECK_TEST_UNSET%.log\n"
+           "warning: line 6: unknown key \"colour\" in launcher is skipped\n"
+           "warning: launcher.supportUrl holds a control character (\\t)" +
+           kHint,
+       1},
+      {"strict, a refused configuration", "baseDir: *nowhere\n", kStrictConf,
+       inFile + "unknown anchor 'nowhere' referenced\n", 1},
 
       // Every way a configuration is refused: the launcher's own lines.
       {"missing file", std::nullopt, kConf,
@@ -231,11 +304,16 @@ std::vector<Case> cases() {
       // Not exactly one argument.
       {"no argument", std::nullopt, {}, "", 2, kUsage},
       {"two arguments", "baseDir: x\n", {"{CONF}", "{CONF}"}, "", 2, kUsage},
+      {"--strict after the path", "baseDir: x\n", {"{CONF}", "--strict"}, "", 2, kUsage},
+      {"--strict and two paths", "baseDir: x\n", {"--strict", "{CONF}", "{CONF}"}, "", 2, kUsage},
   };
 }
 
 TEST(CheckNative, TableOfConfigurations) {
   const fs::path root = CHECK_WORK_DIR;
+  // For the log file's references.
+  setenv("CHECK_TEST_LOGS", "/var/log/acme", 1);
+  unsetenv("CHECK_TEST_UNSET");
   std::error_code ec;
   fs::remove_all(root, ec);
   int n = 0;

@@ -2,10 +2,13 @@
 # A branded Windows build: every branding value holds non-ASCII letters and
 # punctuation (the name a blank, the texts quotes, backslashes, &, ©, a
 # character beyond U+FFFF, a semicolon, a tab, CMake's own @ and $ markers).
-# Configures BUILD_DIR (default build/branded), builds the package target
-# (the shipped executables and the zip, no tests), reads the resources of
-# every executable back (check_resources.py) and checks the package
-# (package.sh, which also runs the branded launchers under Wine).
+# Configures BUILD_DIR (default build/branded), first with the default name
+# and the executables of a build under that name in its bin folder, then
+# branded: builds the package target (the shipped executables and the zip,
+# no tests), checks that bin holds no executable of the default name any
+# more, reads the resources of every executable back (check_resources.py)
+# and checks the package (package.sh, which also runs the branded launchers
+# under Wine).
 #
 #   tests/release/branded.sh [BUILD_DIR]
 set -euo pipefail
@@ -38,11 +41,20 @@ for w, h, c, r, planes, bits, size, at in entries:
 open(sys.argv[2], "wb").write(out + images)
 PY
 
+# The folder as an unbranded build leaves it.
+(cd "$release_root" && quiet cmake --preset windows -B "$build" -DLAUNCHER_NAME=launcher)
+mkdir -p "$build/bin"
+unbranded=(launcher.exe launcher-console.exe launcher-check.exe)
+for exe in "${unbranded[@]}"; do printf 'MZ' >"$build/bin/$exe"; done
+
 (cd "$release_root" && quiet cmake --preset windows -B "$build" \
   -DLAUNCHER_NAME="$name" -DLAUNCHER_ICON="$icon" -DLAUNCHER_COMPANY="$company" \
   -DLAUNCHER_PRODUCT="$product" -DLAUNCHER_DESCRIPTION="$description" \
   -DLAUNCHER_COPYRIGHT="$copyright" -DLAUNCHER_VERSION="$version")
 quiet cmake --build "$build" -j "$jobs" --target package
+for exe in "${unbranded[@]}"; do
+  [[ ! -e $build/bin/$exe ]] || fail "the branded build left $exe beside the branded executables"
+done
 python3 "$release_root/tests/release/check_resources.py" --bin "$build/bin" --icon "$icon" \
   --name="$name" --company="$company" --product="$product" --description="$description" \
   --copyright="$copyright" --version=7.8.65535.0 "${with_check[@]}" ||

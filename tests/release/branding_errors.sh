@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Branding values that cannot work stop the configure step with a message
 # that names the variable and the reason; values at the edges still pass.
+# The manifest's identity name that a configure step writes follows the
+# company and product, or LAUNCHER_MANIFEST_NAME.
 # Every case configures BUILD_DIR (default build/branding-errors) with the
 # other variables at valid values. (A trailing blank in a name, which is
 # refused too, cannot be tested here: CMake drops it from -D values.)
@@ -47,10 +49,18 @@ cases=(
   "LAUNCHER_COPYRIGHT|$(printf 'overlong \xc0\xaf')|is not valid UTF-8 text"
   "LAUNCHER_COPYRIGHT|$(printf 'beyond \xf4\x90\x80\x80')|is not valid UTF-8 text"
   "LAUNCHER_COPYRIGHT|$(printf 'largest \xf4\x8f\xbf\xbf')|"
+  "LAUNCHER_MANIFEST_NAME|Acme..Draw|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|.Acme|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Acme.|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Acme Draw|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Acme_Draw|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Ærø.Draw|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Acme;Draw|is not a dotted name of ASCII letters"
+  "LAUNCHER_MANIFEST_NAME|Acme.Draw-2.x|"
 )
 valid=(-DLAUNCHER_NAME=launcher "-DLAUNCHER_ICON=$release_root/assets/launcher.ico"
        -DLAUNCHER_VERSION=1.0.0.0 -DLAUNCHER_COMPANY=c -DLAUNCHER_PRODUCT=p
-       -DLAUNCHER_DESCRIPTION=d -DLAUNCHER_COPYRIGHT=r)
+       -DLAUNCHER_DESCRIPTION=d -DLAUNCHER_COPYRIGHT=r -DLAUNCHER_MANIFEST_NAME=)
 failures=0
 for case in "${cases[@]}"; do
   IFS='|' read -r variable value expected <<<"$case"
@@ -73,4 +83,35 @@ for case in "${cases[@]}"; do
     failures=$((failures + 1))
   fi
 done
-[[ $failures -eq 0 ]] || fail "$failures of ${#cases[@]} branding cases"
+
+# COMPANY|PRODUCT|LAUNCHER_MANIFEST_NAME|the identity name in the manifest
+identities=(
+  "Acme Inc.|Acme Draw||AcmeInc.AcmeDraw"
+  "The launcher authors|Launcher||Thelauncherauthors.Launcher"
+  "Ærø Désk|Prödüct-2 (beta)||rDsk.Prdct-2beta"
+  "..a..|..b..||a.b"
+  "a.|.b||a.b"
+  "©|€||Launcher"
+  "|||Launcher"
+  "Acme|Draw|Acme.Draw.Launcher|Acme.Draw.Launcher"
+  "©|€|x|x"
+)
+for case in "${identities[@]}"; do
+  IFS='|' read -r company product override expected <<<"$case"
+  what="company $(printf '%q' "$company"), product $(printf '%q' "$product"), name '$override'"
+  if ! output=$(cd "$release_root" && cmake --preset windows -B "$build" "${valid[@]}" \
+                  "-DLAUNCHER_COMPANY=$company" "-DLAUNCHER_PRODUCT=$product" \
+                  "-DLAUNCHER_MANIFEST_NAME=$override" 2>&1); then
+    echo "FAIL: $what was refused: $(grep -A3 'CMake Error' <<<"$output")" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  for manifest in "$build"/branding/*.manifest; do
+    got=$(grep -o '<assemblyIdentity type="win32" name="[^"]*"' "$manifest" | sed 's/.*name="//;s/"$//')
+    if [[ $got != "$expected" ]]; then
+      echo "FAIL: $what: $(basename "$manifest") names '$got', expected '$expected'" >&2
+      failures=$((failures + 1))
+    fi
+  done
+done
+[[ $failures -eq 0 ]] || fail "$failures of $((${#cases[@]} + ${#identities[@]})) branding cases"

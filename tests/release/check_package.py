@@ -7,8 +7,10 @@
 The package is DIR/NAME-VERSION-win64.zip (VERSION without leading zeros).
 It must hold exactly, in this order, the folder NAME-VERSION-win64/ and in
 it NAME.exe, NAME-console.exe, NAME-check.exe (with --with-check),
-NAME.example.yaml, README.md and LICENSE; the executables equal those in
-DIR/bin, the documents those of the source tree, byte for byte. Every entry
+NAME.example.yaml, GUIDE.md and LICENSE; the executables equal those in
+DIR/bin, the documents those of the source tree, byte for byte, except that
+the example names the executables: "@LAUNCHER_NAME@" there stands for NAME,
+and the package holds no "@" marker any more. Every entry
 has the fixed time 2000-01-01 00:00 and no extra fields (no owner, no access
 time). With --extract the folder is extracted beneath that directory.
 Prints nothing when all holds; else one line per difference, status 1.
@@ -16,6 +18,7 @@ Prints nothing when all holds; else one line per difference, status 1.
 
 import argparse
 import os
+import re
 import sys
 import zipfile
 
@@ -37,8 +40,11 @@ def main():
     sources = [(e, os.path.join(args.build, "bin", e)) for e in executables]
     sources += [(args.name + ".example.yaml",
                  os.path.join(args.source, "packaging", "launcher.example.yaml")),
-                ("README.md", os.path.join(args.source, "README.md")),
+                ("GUIDE.md", os.path.join(args.source, "GUIDE.md")),
                 ("LICENSE", os.path.join(args.source, "LICENSE"))]
+    # What the zip holds for a source file.
+    expected = {args.name + ".example.yaml":
+                lambda data: data.replace(b"@LAUNCHER_NAME@", args.name.encode("utf-8"))}
 
     failures = []
     if not os.path.isfile(path):
@@ -62,8 +68,12 @@ def main():
             if entry not in names:
                 continue
             with open(source, "rb") as f:
-                if archive.read(entry) != f.read():
-                    failures.append(f"{entry} differs from {source}")
+                want_data = expected.get(name, lambda data: data)(f.read())
+            got_data = archive.read(entry)
+            if got_data != want_data:
+                failures.append(f"{entry} differs from {source}")
+            if name in expected and re.search(rb"@[A-Z_]+@", got_data):
+                failures.append(f"{entry} still holds an @NAME@ marker")
         if args.extract and not failures:
             archive.extractall(args.extract)
     with open(os.path.join(args.source, "LICENSE"), encoding="utf-8") as f:

@@ -4,13 +4,16 @@ field with the branding they were configured with.
 
     check_resources.py --bin DIR --icon ICO --name NAME --company TEXT
         --product TEXT --description TEXT --copyright TEXT --version A.B.C.D
-        [--with-check]
+        [--manifest-name NAME] [--with-check]
 
 Checks NAME.exe (graphical subsystem), NAME-console.exe and, with
 --with-check, NAME-check.exe (console subsystem): the version texts and the
 binary version, the translation, the icon group against the images of ICO,
 the manifest's identity and settings, and that the header and the resource
-directory carry no time stamp. Prints nothing when everything matches; else
+directory carry no time stamp. The manifest's identity name is NAME of
+--manifest-name, else COMPANY.PRODUCT reduced to ASCII letters, digits, dots
+and hyphens (repeated dots made one, none at either end; "Launcher" when
+nothing is left). Prints nothing when everything matches; else
 one line per difference, and ends with status 1.
 """
 
@@ -32,6 +35,16 @@ VARIANTS = {
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+
+
+def manifest_identity(args):
+    if args.manifest_name:
+        return args.manifest_name
+    kept = "".join(c for c in f"{args.company}.{args.product}"
+                   if c.isascii() and (c.isalnum() or c in ".-"))
+    while ".." in kept:
+        kept = kept.replace("..", ".")
+    return kept.strip(".") or "Launcher"
 
 
 def check_manifest(report, text, name, version):
@@ -121,7 +134,8 @@ def check_executable(report, path, args, variant):
                "version (16) and manifest (24)")
     check_version(report, resources, args, base, description)
     check_icons(report, resources, args.icon)
-    check_manifest(report, pe_file.resource(resources, pe_file.RT_MANIFEST, 1), base, args.version)
+    check_manifest(report, pe_file.resource(resources, pe_file.RT_MANIFEST, 1),
+                   manifest_identity(args), args.version)
 
 
 def main():
@@ -129,6 +143,7 @@ def main():
     for option in ("bin", "icon", "name", "company", "product", "description", "copyright",
                    "version"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--manifest-name", default="")
     parser.add_argument("--with-check", action="store_true")
     args = parser.parse_args()
     variants = ["gui", "console"] + (["check"] if args.with_check else [])

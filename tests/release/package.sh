@@ -3,7 +3,9 @@
 # the zip's entries and bytes (check_package.py), extracts it, and runs both
 # extracted launchers under Wine on the example configuration that the
 # package ships: it must load without error and start nothing (its Java
-# runtime does not exist here), so each ends with status 0.
+# runtime does not exist here), so each ends with status 0. The checker, when
+# built, finds no mistake in it: only the folders of the example's
+# installation are missing here.
 #
 #   tests/release/package.sh BUILD_DIR
 #
@@ -39,3 +41,19 @@ for exe in "$name.exe" "$name-console.exe"; do
   expect_file "$extract/run.out" "$expected" "$exe: output on the example configuration"
   expect_file "$extract/run.err" $'exit code 0 (0x00000000)\n' "$exe: status"
 done
+if [[ ${#with_check[@]} -gt 0 ]]; then
+  # The example as shipped, and with every optional key uncommented.
+  sed -E 's/^( *)# ((deferWhileInUse|restartExitCode|userOptionsFile|forwardArguments|launcher|'\
+'logFile|failureMessage|supportUrl):.*)$/\1\2/' "$folder/$name.example.yaml" >"$extract/all.yaml"
+  expected="warning: baseDir doesn't exist: $app
+warning: platformBootstrap doesn't exist: $app\\lib\\bootstrap.jar"
+  for example in "$folder/$name.example.yaml" "$extract/all.yaml"; do
+    run_driver "$build/bin/e2e_driver.exe" "$extract/check" "$(winpath "$folder/$name-check.exe")" \
+      "$(winpath "$example")" || true
+    warnings=$(grep '^warning: ' "$extract/check.out" || true)
+    [[ $warnings == "$expected" ]] || fail "$name-check.exe on $(basename "$example"): expected \
+$(printf '%q' "$expected"), got $(printf '%q' "$warnings")"
+  done
+  [[ $(grep -c '^ *[a-zA-Z]*:' "$extract/all.yaml") -gt $(grep -c '^ *[a-zA-Z]*:' \
+    "$folder/$name.example.yaml") ]] || fail "no optional key uncommented in the example"
+fi

@@ -38,7 +38,7 @@ struct CheckRun {
   }
 };
 
-TEST(RunCheck, WithoutExactlyOneArgumentWritesTheUsage) {
+TEST(RunCheck, WithoutConfOrStrictConfWritesTheUsage) {
   struct Case {
     List argv;
     const char* name;  // as the usage names the program
@@ -48,12 +48,16 @@ TEST(RunCheck, WithoutExactlyOneArgumentWritesTheUsage) {
       {{"launcher-check.exe", "a.yaml", ""}, "launcher-check.exe"},
       {{"tools/"}, "launcher-check"},
       {{}, "launcher-check"},
+      {{"launcher-check", "a.yaml", "--strict"}, "launcher-check"},
+      {{"launcher-check", "--strict", "a.yaml", "b.yaml"}, "launcher-check"},
+      {{"launcher-check", "--STRICT", "a.yaml"}, "launcher-check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CheckRun r;
     EXPECT_EQ(r.run(c.argv), kCheckUsage);
-    ASSERT_THAT(r.err, ElementsAre(StartsWith(std::string("usage: ") + c.name + " CONF\n")));
+    ASSERT_THAT(r.err,
+                ElementsAre(StartsWith(std::string("usage: ") + c.name + " [--strict] CONF\n")));
     EXPECT_THAT(r.err[0], HasSubstr("Starts nothing and changes no file."));
     EXPECT_EQ(r.err[0].back(), '\n');
     EXPECT_THAT(r.out, ElementsAre());
@@ -98,6 +102,54 @@ TEST(RunCheck, LoadedConfigurationWritesTheReportALineEach) {
   EXPECT_THAT(r.read, ElementsAre(""));
   EXPECT_THAT(r.probed, ElementsAre("folder C:\\App/update", "program"));
   EXPECT_THAT(r.err, ElementsAre());
+}
+
+TEST(RunCheck, StrictMakesAWarningFail) {
+  AppConf warned;
+  warned.BaseDir = "C:\\App\t";
+  struct Case {
+    const char* name;
+    List argv;
+    AppConf conf;
+    ProgramVerdict::Kind verdict;
+    int status;
+  } cases[] = {
+      {"a warning alone", {"c", "c.yaml"}, warned, ProgramVerdict::Kind::Found, kCheckPassed},
+      {"a warning, strict",
+       {"c", "--strict", "c.yaml"},
+       warned,
+       ProgramVerdict::Kind::Found,
+       kCheckFailed},
+      {"no warning, strict",
+       {"c", "--strict", "c.yaml"},
+       AppConf{},
+       ProgramVerdict::Kind::Found,
+       kCheckPassed},
+      {"nothing started, strict",
+       {"c", "--strict", "c.yaml"},
+       AppConf{},
+       ProgramVerdict::Kind::NotStarted,
+       kCheckFailed},
+      {"a lone --strict is the path",
+       {"c", "--strict"},
+       warned,
+       ProgramVerdict::Kind::Found,
+       kCheckPassed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckRun r;
+    r.conf = c.conf;
+    r.verdict = {c.verdict, "x"};
+    EXPECT_EQ(r.run(c.argv), c.status);
+    EXPECT_THAT(r.read, ElementsAre(c.argv.back()));
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.front(), "read conf " + c.argv.back() + "\n");
+    const bool warns = c.conf.BaseDir == warned.BaseDir;
+    EXPECT_EQ(r.out.back().rfind("warning: baseDir holds a control character (\\t)", 0) == 0, warns)
+        << r.out.back();
+    EXPECT_THAT(r.err, ElementsAre());
+  }
 }
 
 TEST(RunCheck, NoProgramToStartFails) {
