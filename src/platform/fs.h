@@ -6,8 +6,8 @@
 // Every failing operation returns an error whose text is
 // "<op> <path>: <message>" with the path as it was handed in, carrying the
 // Windows error code. The operation words are part of the launcher's output:
-//   stat, lstat, identity  "CreateFile" ("FindFirstFile" for the fallback
-//                          query after a sharing violation)
+//   stat, lstat, identity, "CreateFile" ("FindFirstFile" for the fallback
+//   linkIdentity           query after a sharing violation)
 //   list                   "open", "readdir", "FindNextFile"
 //   makeDirs               "mkdir"
 //   openRead, createAlways "open"
@@ -72,9 +72,11 @@ struct FileIdentity {
 // An open file. Value 0 never names an open file.
 using FileHandle = std::uint64_t;
 
-class FileSystem {
+// The queries of a file system: what a path is, which file it names, and a
+// folder's entries. None of them changes anything.
+class FileQueries {
  public:
-  virtual ~FileSystem() = default;
+  virtual ~FileQueries() = default;
 
   // Metadata following links (a link to a folder reports a folder).
   virtual Result<PathInfo> stat(std::string_view path) = 0;
@@ -82,8 +84,16 @@ class FileSystem {
   virtual Result<PathInfo> lstat(std::string_view path) = 0;
   // The identity of what the path names, links followed.
   virtual Result<FileIdentity> identity(std::string_view path) = 0;
+  // The identity of the path itself: a final symbolic link or junction is
+  // not followed (links on the way to it are).
+  virtual Result<FileIdentity> linkIdentity(std::string_view path) = 0;
   // All entries of a folder but "." and "..", in the system's order.
   virtual Result<std::vector<DirEntry>> list(std::string_view dir) = 0;
+};
+
+// The queries and the operations that change files and folders.
+class FileSystem : public FileQueries {
+ public:
   // Creates a folder with all its missing parents; succeeds when it exists
   // as a folder already. A file in the way (the folder itself or a parent)
   // fails with kErrorPathNotFound for that path.
