@@ -17,6 +17,7 @@
 //   deleteFile, removeDir  "remove"
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,13 +62,28 @@ struct PathInfo {
   bool isDir() const { return kind == EntryKind::folder; }
 };
 
-// What identifies a file or folder on its volume, links followed.
+// What identifies a file or folder on its volume. Windows names a file in
+// two ways: by the volume serial number and the 64-bit file index, which
+// every version reports but which is not unique on ReFS, and by the 64-bit
+// volume serial number and the 128-bit file id, which Windows 7 does not
+// report. An identity holds the first and, where the system reports it,
+// the second; an index or an id of zeros is none.
 struct FileIdentity {
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;  // 0 where the volume reports no file index
-  bool operator==(const FileIdentity&) const = default;
+  std::uint64_t index = 0;            // 0 where the volume reports no file index
+  std::uint64_t idVolume = 0;         // the volume serial number that goes with `id`
+  std::array<std::uint8_t, 16> id{};  // zeros where the system reports no file id
   bool hasIndex() const { return index != 0; }
+  bool hasId() const { return id != std::array<std::uint8_t, 16>{}; }
+  // Whether the identity can tell files apart at all.
+  bool known() const { return hasIndex() || hasId(); }
 };
+
+// Whether two identities name the same file, like compared with like: by
+// the file ids and their volumes when both have an id, else by the volumes
+// and the file indexes.
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b);
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) { return sameIdentity(a, b); }
 
 // An open file. Value 0 never names an open file.
 using FileHandle = std::uint64_t;

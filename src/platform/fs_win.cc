@@ -242,7 +242,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!id) return id;
     // Some network file systems report no file index; two such files must
     // not pass for the same one.
-    if (!id->hasIndex()) return fsError("CreateFile", path, kErrorNotSupported);
+    if (!id->known()) return fsError("CreateFile", path, kErrorNotSupported);
     return id;
   }
 
