@@ -107,6 +107,9 @@ class FaultFrom final : public FileSystem {
   Result<FileIdentity> identity(std::string_view path) override {
     return run(Op::identity, path, [&] { return inner_.identity(path); });
   }
+  Result<FileIdentity> linkIdentity(std::string_view path) override {
+    return run(Op::linkIdentity, path, [&] { return inner_.linkIdentity(path); });
+  }
   Result<std::vector<DirEntry>> list(std::string_view dir) override {
     return run(Op::list, dir, [&] { return inner_.list(dir); });
   }

@@ -1,20 +1,29 @@
 #include "check/program_verdict.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error_codes.h"
+
 namespace launcher {
 namespace {
 
 // Knows no file, and notes whether it was asked about one.
-class UnseenFiles final : public ProgramFiles {
+class UnseenFiles final : public FileQueries {
  public:
-  PathKind kind(const std::string&) const override {
+  Result<PathInfo> stat(std::string_view path) override { return unseen(path); }
+  Result<PathInfo> lstat(std::string_view path) override { return unseen(path); }
+  Result<FileIdentity> identity(std::string_view path) override { return unseen(path); }
+  Result<FileIdentity> linkIdentity(std::string_view path) override { return unseen(path); }
+  Result<std::vector<DirEntry>> list(std::string_view dir) override { return unseen(dir); }
+  bool asked = false;
+
+ private:
+  Error unseen(std::string_view path) {
     asked = true;
-    return PathKind::Missing;
+    return Error("not looked at: " + std::string(path), kErrorFileNotFound);
   }
-  bool sameFile(const std::string&, const std::string&) const override {
-    asked = true;
-    return false;
-  }
-  mutable bool asked = false;
 };
 
 }  // namespace
@@ -27,7 +36,7 @@ ProgramVerdict plannedProgram(const AppConf& conf, const StartEnvironment& env,
 }
 
 ProgramVerdict programWithoutFiles(const AppConf& conf) {
-  const UnseenFiles files;
+  UnseenFiles files;
   ProgramVerdict verdict = plannedProgram(conf, StartEnvironment{}, files);
   // Whatever the plan concluded after a file query would only hold for
   // files that are not there to be seen.

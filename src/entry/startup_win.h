@@ -1,10 +1,14 @@
-// What the launcher sets up and reads from the system before its sequence runs.
+// What the programs set up and read from the system before their work runs.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+// Each program's entry point (its main_win.cc): the link names it as the
+// entry and leaves out the C run time's start-up code.
+extern "C" [[noreturn]] void launcherEntry();
 
 namespace launcher {
 

@@ -4,6 +4,11 @@
 
 namespace launcher {
 
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  if (a.hasId() && b.hasId()) return a.idVolume == b.idVolume && a.id == b.id;
+  return a.volume == b.volume && a.index == b.index;
+}
+
 EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag) {
   if ((attributes & kAttrReparsePoint) != 0 &&
       (reparseTag == kReparseTagSymlink || reparseTag == kReparseTagMountPoint)) {

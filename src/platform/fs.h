@@ -6,8 +6,8 @@
 // Every failing operation returns an error whose text is
 // "<op> <path>: <message>" with the path as it was handed in, carrying the
 // Windows error code. The operation words are part of the launcher's output:
-//   stat, lstat, identity  "CreateFile" ("FindFirstFile" for the fallback
-//                          query after a sharing violation)
+//   stat, lstat, identity, "CreateFile" ("FindFirstFile" for the fallback
+//   linkIdentity           query after a sharing violation)
 //   list                   "open", "readdir", "FindNextFile"
 //   makeDirs               "mkdir"
 //   openRead, createAlways "open"
@@ -17,6 +17,7 @@
 //   deleteFile, removeDir  "remove"
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,20 +62,37 @@ struct PathInfo {
   bool isDir() const { return kind == EntryKind::folder; }
 };
 
-// What identifies a file or folder on its volume, links followed.
+// What identifies a file or folder on its volume. Windows names a file in
+// two ways: by the volume serial number and the 64-bit file index, which
+// every version reports but which is not unique on ReFS, and by the 64-bit
+// volume serial number and the 128-bit file id, which Windows 7 does not
+// report. An identity holds the first and, where the system reports it,
+// the second; an index or an id of zeros is none.
 struct FileIdentity {
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;  // 0 where the volume reports no file index
-  bool operator==(const FileIdentity&) const = default;
+  std::uint64_t index = 0;            // 0 where the volume reports no file index
+  std::uint64_t idVolume = 0;         // the volume serial number that goes with `id`
+  std::array<std::uint8_t, 16> id{};  // zeros where the system reports no file id
   bool hasIndex() const { return index != 0; }
+  bool hasId() const { return id != std::array<std::uint8_t, 16>{}; }
+  // Whether the identity can tell files apart at all.
+  bool known() const { return hasIndex() || hasId(); }
 };
+
+// Whether two identities name the same file, like compared with like: by
+// the file ids and their volumes when both have an id, else by the volumes
+// and the file indexes.
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b);
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) { return sameIdentity(a, b); }
 
 // An open file. Value 0 never names an open file.
 using FileHandle = std::uint64_t;
 
-class FileSystem {
+// The queries of a file system: what a path is, which file it names, and a
+// folder's entries. None of them changes anything.
+class FileQueries {
  public:
-  virtual ~FileSystem() = default;
+  virtual ~FileQueries() = default;
 
   // Metadata following links (a link to a folder reports a folder).
   virtual Result<PathInfo> stat(std::string_view path) = 0;
@@ -82,8 +100,16 @@ class FileSystem {
   virtual Result<PathInfo> lstat(std::string_view path) = 0;
   // The identity of what the path names, links followed.
   virtual Result<FileIdentity> identity(std::string_view path) = 0;
+  // The identity of the path itself: a final symbolic link or junction is
+  // not followed (links on the way to it are).
+  virtual Result<FileIdentity> linkIdentity(std::string_view path) = 0;
   // All entries of a folder but "." and "..", in the system's order.
   virtual Result<std::vector<DirEntry>> list(std::string_view dir) = 0;
+};
+
+// The queries and the operations that change files and folders.
+class FileSystem : public FileQueries {
+ public:
   // Creates a folder with all its missing parents; succeeds when it exists
   // as a folder already. A file in the way (the folder itself or a parent)
   // fails with kErrorPathNotFound for that path.

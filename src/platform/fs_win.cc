@@ -48,12 +48,10 @@ class WindowsFileSystem final : public FileSystem {
   Result<PathInfo> lstat(std::string_view path) override { return query(path, false); }
 
   Result<FileIdentity> identity(std::string_view path) override {
-    Result<FileIdentity> id = queryFileIdentity(path, true);
-    if (!id) return id;
-    // Some network file systems report no file index; two such folders
-    // must not pass for the same one.
-    if (!id->hasIndex()) return fsError("CreateFile", path, kErrorNotSupported);
-    return id;
+    return comparableIdentity(path, true);
+  }
+  Result<FileIdentity> linkIdentity(std::string_view path) override {
+    return comparableIdentity(path, false);
   }
 
   Result<std::vector<DirEntry>> list(std::string_view dir) override {
@@ -237,6 +235,15 @@ class WindowsFileSystem final : public FileSystem {
     info.readOnly = (attrs & FILE_ATTRIBUTE_READONLY) != 0;
     info.dirAttribute = (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return info;
+  }
+
+  static Result<FileIdentity> comparableIdentity(std::string_view path, bool followFinalLink) {
+    Result<FileIdentity> id = queryFileIdentity(path, followFinalLink);
+    if (!id) return id;
+    // Some network file systems report no file index; two such files must
+    // not pass for the same one.
+    if (!id->known()) return fsError("CreateFile", path, kErrorNotSupported);
+    return id;
   }
 
   FileHandle track(HANDLE h, std::string_view path) {

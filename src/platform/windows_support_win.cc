@@ -1,5 +1,8 @@
 #include "platform/windows_support_win.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/error_codes.h"
 #include "platform/handle_win.h"
 #include "platform/winpath.h"
@@ -59,27 +62,58 @@ Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view p
   }
 }
 
-Result<BY_HANDLE_FILE_INFORMATION> queryHandleInformation(std::string_view path,
-                                                          bool followFinalLink) {
-  constexpr std::string_view kOp = "CreateFile";
-  Result<std::wstring> wide = widenPathFor(kOp, path);
+namespace {
+
+constexpr std::string_view kQueryOp = "CreateFile";
+
+// Opens what `path` leads to for reading attributes only, sharing
+// everything, and reads its handle information.
+template <class Use>
+auto withHandleInformation(std::string_view path, bool followFinalLink, Use use)
+    -> decltype(use(HANDLE{}, BY_HANDLE_FILE_INFORMATION{})) {
+  Result<std::wstring> wide = widenPathFor(kQueryOp, path);
   if (!wide) return wide.takeError();
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // folders open too
   if (!followFinalLink) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   const OwnedHandle h(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, flags, nullptr));
-  if (!h) return fsError(kOp, path, GetLastError());
+  if (!h) return fsError(kQueryOp, path, GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.get(), &info)) return fsError(kOp, path, GetLastError());
-  return info;
+  if (!GetFileInformationByHandle(h.get(), &info)) return fsError(kQueryOp, path, GetLastError());
+  return use(h.get(), info);
 }
 
-Result<FileIdentity> queryFileIdentity(std::string_view path, bool followFinalLink) {
-  Result<BY_HANDLE_FILE_INFORMATION> info = queryHandleInformation(path, followFinalLink);
-  if (!info) return info.takeError();
-  return FileIdentity{info->dwVolumeSerialNumber,
-                      (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow};
+}  // namespace
+
+Result<BY_HANDLE_FILE_INFORMATION> queryHandleInformation(std::string_view path,
+                                                          bool followFinalLink) {
+  return withHandleInformation(path, followFinalLink,
+                               [](HANDLE, const BY_HANDLE_FILE_INFORMATION& info) {
+                                 return Result<BY_HANDLE_FILE_INFORMATION>(info);
+                               });
+}
+
+bool queryFileIdInfo(HANDLE file, FileIdInfo& out) {
+  static_assert(sizeof(FileIdInfo) == 24, "the layout of FILE_ID_INFO");
+  return GetFileInformationByHandleEx(file, kFileIdInfoClass, &out, sizeof out) != 0;
+}
+
+Result<FileIdentity> queryFileIdentity(std::string_view path, bool followFinalLink,
+                                       FileIdQuery idQuery) {
+  return withHandleInformation(
+      path, followFinalLink, [idQuery](HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
+        FileIdentity identity{info.dwVolumeSerialNumber,
+                              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+        // The id is asked for besides the index, so that an identity can be
+        // compared with one that has only the index.
+        FileIdInfo ids;
+        if (idQuery(h, ids)) {
+          identity.idVolume = ids.volumeSerialNumber;
+          std::copy(std::begin(ids.fileId), std::end(ids.fileId), identity.id.begin());
+        }
+        return Result<FileIdentity>(identity);
+      });
 }
 
 }  // namespace launcher

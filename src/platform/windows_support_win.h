@@ -45,9 +45,28 @@ Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view p
 Result<BY_HANDLE_FILE_INFORMATION> queryHandleInformation(std::string_view path,
                                                           bool followFinalLink);
 
-// The volume serial number and file index of what `path` leads to (see
-// queryHandleInformation). Some network file systems report no file index
-// (index 0): the caller decides whether such an identity may be compared.
-Result<FileIdentity> queryFileIdentity(std::string_view path, bool followFinalLink);
+// What GetFileInformationByHandleEx reports for FileIdInfo: the volume
+// serial number and the 128-bit file id. The Windows headers declare the
+// class and its structure only for builds that target Windows 8 or later.
+struct FileIdInfo {
+  ULONGLONG volumeSerialNumber;
+  BYTE fileId[16];
+};
+inline constexpr auto kFileIdInfoClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+// Asks for the FileIdInfo of an open file: true with `out` filled, false
+// with the system's error code set. queryFileIdInfo is the system's query;
+// tests hand queryFileIdentity others.
+using FileIdQuery = bool (*)(HANDLE file, FileIdInfo& out);
+bool queryFileIdInfo(HANDLE file, FileIdInfo& out);
+
+// The identity of what `path` leads to (see queryHandleInformation): the
+// volume serial number and file index, and the file id with its volume
+// where `idQuery` reports one. Where it is refused (Windows 7 answers
+// invalid parameter) the identity has no id. Some network file systems
+// report no file index (index 0): the caller decides whether an identity
+// that is not known() may be compared.
+Result<FileIdentity> queryFileIdentity(std::string_view path, bool followFinalLink,
+                                       FileIdQuery idQuery = queryFileIdInfo);
 
 }  // namespace launcher

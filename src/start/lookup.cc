@@ -53,10 +53,22 @@ std::vector<std::string> splitSearchPath(std::string_view path) {
   return entries;
 }
 
+bool ProgramFiles::isFile(const std::string& path) const {
+  const Result<PathInfo> info = files_->stat(path);
+  return info && info->kind == EntryKind::file;
+}
+
+bool ProgramFiles::sameFile(const std::string& a, const std::string& b) const {
+  const Result<FileIdentity> ia = files_->linkIdentity(a);
+  if (!ia) return false;
+  const Result<FileIdentity> ib = files_->linkIdentity(b);
+  return ib && *ia == *ib;
+}
+
 std::optional<std::string> findCandidate(const std::string& base,
                                          const std::vector<std::string>& extensions,
                                          const ProgramFiles& files) {
-  auto matches = [&](const std::string& p) { return files.kind(p) == PathKind::File; };
+  auto matches = [&](const std::string& p) { return files.isFile(p); };
   if ((extensions.empty() || hasExtension(base)) && matches(base)) return base;
   for (const std::string& ext : extensions) {
     std::string candidate = base + ext;

@@ -9,21 +9,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace launcher {
 
-enum class PathKind { Missing, File, Directory };
-
-// The file queries the lookup needs, so that its decisions can be exercised
-// with a fake file system.
+// The lookup's view of a file system: whether a path leads to a file, and
+// whether two paths name the same one. A view, like std::string_view: made
+// from the file system where a lookup is called, which must outlive it.
 class ProgramFiles {
  public:
-  virtual ~ProgramFiles() = default;
-  // What `path` is, a final symbolic link followed to its target.
-  virtual PathKind kind(const std::string& path) const = 0;
-  // True when both paths name the same file (same volume and file
-  // identity, a final symbolic link not followed); false when either
-  // cannot be queried.
-  virtual bool sameFile(const std::string& a, const std::string& b) const = 0;
+  ProgramFiles(FileQueries& files) : files_(&files) {}
+
+  // True when `path` leads to a file, a final symbolic link followed to its
+  // target; false for a folder and for a path that cannot be queried.
+  bool isFile(const std::string& path) const;
+  // True when both paths name the same file (the same identity, a final
+  // symbolic link not followed); false when either cannot be queried.
+  bool sameFile(const std::string& a, const std::string& b) const;
+
+ private:
+  FileQueries* files_;
 };
 
 // The environment variables the lookup reads; nullopt for an unset one.

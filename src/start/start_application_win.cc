@@ -1,15 +1,15 @@
 #include "start/start_application_win.h"
 
+#include "platform/fs_win.h"
 #include "start/child_process_win.h"
 #include "start/environment_win.h"
 #include "start/java_args.h"
-#include "start/program_files_win.h"
 #include "start/start_plan.h"
 
 namespace launcher {
 
 Result<std::uint32_t> runApplication(const AppConf& conf, const StdHandles& handles) {
-  const Result<StartPlan> plan = planStart(conf, startEnvironment(), WindowsProgramFiles());
+  const Result<StartPlan> plan = planStart(conf, startEnvironment(), windowsFileSystem());
   if (!plan) return plan.error();
   Result<OwnedHandle> child = createChild(*plan, handles);
   if (!child) return child.takeError();

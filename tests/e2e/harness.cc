@@ -10,10 +10,10 @@
 
 #include "config/readconf.h"
 #include "platform/ascii.h"
+#include "platform/fs_win.h"
 #include "platform/winerror_win.h"
 #include "start/child_process_win.h"
 #include "start/environment_win.h"
-#include "start/program_files_win.h"
 #include "start/start_plan.h"
 #include "support/scratch_dir_win.h"
 
@@ -115,7 +115,7 @@ std::string startFailureText(const Case& c, const Observed& o) {
   env.systemRoot = variable(o.launcherEnv, "SYSTEMROOT").value_or("");
   env.fold = foldEnvironmentName;
   const launcher::testing::CurrentDirectory cd(o.expand(c.cwd));
-  const Result<StartPlan> plan = planStart(*conf, env, WindowsProgramFiles());
+  const Result<StartPlan> plan = planStart(*conf, env, windowsFileSystem());
   if (!plan) return plan.error().text;
   Result<OwnedHandle> child = createChild(*plan, {nullptr, nullptr});
   if (!child) return child.error().text;

@@ -290,6 +290,12 @@ Result<FileIdentity> FakeFs::identity(std::string_view path) {
   return FileIdentity{1, nodes_.at(lk.key).id};
 }
 
+Result<FileIdentity> FakeFs::linkIdentity(std::string_view path) {
+  Lookup lk = resolve(path, false);
+  if (lk.code != 0) return fakeError("CreateFile", path, lk.code);
+  return FileIdentity{1, nodes_.at(lk.key).id};
+}
+
 Result<std::vector<DirEntry>> FakeFs::list(std::string_view dir) {
   Lookup lk = resolve(dir, true);
   if (lk.code != 0) return fakeError("open", dir, lk.code);
@@ -467,6 +473,8 @@ OpNames namesOf(Op op) {
       return {"lstat", "CreateFile"};
     case Op::identity:
       return {"identity", "CreateFile"};
+    case Op::linkIdentity:
+      return {"linkIdentity", "CreateFile"};
     case Op::list:
       return {"list", "FindNextFile"};
     case Op::makeDirs:
@@ -525,6 +533,11 @@ Result<PathInfo> FaultFs::lstat(std::string_view path) {
 Result<FileIdentity> FaultFs::identity(std::string_view path) {
   if (auto e = check(Op::identity, path)) return *e;
   return inner_.identity(path);
+}
+
+Result<FileIdentity> FaultFs::linkIdentity(std::string_view path) {
+  if (auto e = check(Op::linkIdentity, path)) return *e;
+  return inner_.linkIdentity(path);
 }
 
 Result<std::vector<DirEntry>> FaultFs::list(std::string_view dir) {

@@ -53,6 +53,7 @@ class FakeFs : public FileSystem {
   Result<PathInfo> stat(std::string_view path) override;
   Result<PathInfo> lstat(std::string_view path) override;
   Result<FileIdentity> identity(std::string_view path) override;
+  Result<FileIdentity> linkIdentity(std::string_view path) override;
   Result<std::vector<DirEntry>> list(std::string_view dir) override;
   Status makeDirs(std::string_view path) override;
   Result<FileHandle> openRead(std::string_view path) override;
@@ -108,6 +109,7 @@ enum class Op {
   stat,
   lstat,
   identity,
+  linkIdentity,
   list,
   makeDirs,
   openRead,
@@ -150,6 +152,7 @@ class FaultFs : public FileSystem {
   Result<PathInfo> stat(std::string_view path) override;
   Result<PathInfo> lstat(std::string_view path) override;
   Result<FileIdentity> identity(std::string_view path) override;
+  Result<FileIdentity> linkIdentity(std::string_view path) override;
   Result<std::vector<DirEntry>> list(std::string_view dir) override;
   Status makeDirs(std::string_view path) override;
   Result<FileHandle> openRead(std::string_view path) override;

@@ -138,6 +138,53 @@ TEST_F(FileIdentityTest, SpellingsOfOnePathShareTheIdentity) {
   }
 }
 
+// The second query, for the 128-bit id, answered by the test: refused as
+// Windows 7 refuses it, refused otherwise, answered with zeros, answered.
+TEST_F(FileIdentityTest, TheIdComesBesidesTheIndexWhereTheSystemReportsOne) {
+  const std::string path = dir_ / "d\\f.txt";
+  Result<BY_HANDLE_FILE_INFORMATION> info = queryHandleInformation(path, true);
+  ASSERT_THAT(info, IsOk());
+  const std::uint64_t index = (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow;
+
+  const FileIdQuery withoutId[] = {
+      [](HANDLE, FileIdInfo&) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+      },
+      [](HANDLE, FileIdInfo&) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+      },
+      [](HANDLE, FileIdInfo& out) {
+        out = FileIdInfo{};
+        out.volumeSerialNumber = 0x1234;
+        return true;
+      },
+  };
+  for (FileIdQuery query : withoutId) {
+    Result<FileIdentity> id = queryFileIdentity(path, true, query);
+    ASSERT_THAT(id, IsOk());
+    EXPECT_EQ(id->volume, info->dwVolumeSerialNumber);
+    EXPECT_EQ(id->index, index);
+    EXPECT_FALSE(id->hasId());
+  }
+
+  static HANDLE asked = nullptr;
+  Result<FileIdentity> id = queryFileIdentity(path, true, [](HANDLE h, FileIdInfo& out) {
+    asked = h;
+    out.volumeSerialNumber = 0x1122334455667788u;
+    for (int i = 0; i < 16; ++i) out.fileId[i] = static_cast<BYTE>(0xA0 + i);
+    return true;
+  });
+  ASSERT_THAT(id, IsOk());
+  EXPECT_NE(asked, nullptr);
+  EXPECT_EQ(id->volume, info->dwVolumeSerialNumber);
+  EXPECT_EQ(id->index, index);
+  EXPECT_EQ(id->idVolume, 0x1122334455667788u);
+  EXPECT_EQ(id->id[0], 0xA0);
+  EXPECT_EQ(id->id[15], 0xAF);
+}
+
 TEST_F(FileIdentityTest, FailuresAreCreateFileErrorsForThePathAsGiven) {
   const std::string missing = dir_ / "d\\missing.txt";
   Result<FileIdentity> gone = queryFileIdentity(missing, true);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/fake_fs.h"
 #include "unit/start/fake_program_files.h"
 
 namespace launcher {
@@ -88,7 +89,7 @@ struct LookupCase {
   const char* path;
 };
 
-void expectLookups(const FakeFiles& files, const std::vector<LookupCase>& cases) {
+void expectLookups(FakeFiles& files, const std::vector<LookupCase>& cases) {
   for (const LookupCase& c : cases) {
     const LookupResult r = lookupProgram(c.program, c.env, files);
     EXPECT_EQ(r.outcome, c.outcome) << c.name;
@@ -212,6 +213,30 @@ TEST(LookupProgram, OnlyDriveRootsAndSharesAreAbsolute) {
                            {"drive without root", "m", withPath("D:bin", true),
                             Outcome::RefusedNotAbsolute, "D:bin\\m.exe"},
                        });
+}
+
+// The lookup's view of a file system follows a final link to say what a
+// path is, but not to say whether two paths are one file: a link in the
+// current directory is not the program it leads to.
+TEST(ProgramFiles, AFinalLinkIsFollowedForTheKindButNotForTheSameFile) {
+  testing::FakeFs fs;
+  fs.addFile("C:\\jdk\\java.exe", "");
+  fs.addLink("C:\\Work\\java.exe", "C:\\jdk\\java.exe", false);
+  fs.addLink("C:\\Work\\jdk", "C:\\jdk", true);
+  const ProgramFiles files(fs);
+  EXPECT_TRUE(files.isFile("C:\\Work\\java.exe"));
+  EXPECT_FALSE(files.isFile("C:\\Work\\jdk"));
+  EXPECT_TRUE(fs.identity("C:\\Work\\java.exe").value() ==
+              fs.identity("C:\\jdk\\java.exe").value());
+  EXPECT_FALSE(files.sameFile("C:\\Work\\java.exe", "C:\\jdk\\java.exe"));
+  EXPECT_TRUE(files.sameFile("java.exe", "C:\\Work\\java.exe"));
+  // A link on the way to the file is followed.
+  EXPECT_TRUE(files.sameFile("C:\\Work\\jdk\\java.exe", "C:\\jdk\\java.exe"));
+  EXPECT_FALSE(files.sameFile("C:\\jdk\\missing.exe", "C:\\jdk\\missing.exe"));
+
+  const LookupResult r = lookupProgram("java", withPath("C:\\jdk"), files);
+  EXPECT_EQ(r.outcome, Outcome::RefusedCurrentDirectory);
+  EXPECT_EQ(r.path, "java.exe");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "start/program_files_win.h"
+#include "platform/fs_win.h"
 #include "support/scratch_dir_win.h"
 
 namespace launcher {
@@ -25,8 +25,30 @@ class RealLookup : public ::testing::Test {
     return lookupProgram(program, env, files);
   }
   ScratchDir scratch;
-  WindowsProgramFiles files;
+  ProgramFiles files{windowsFileSystem()};
 };
+
+// The lookup's view of the Windows file system.
+TEST_F(RealLookup, FileQueries) {
+  scratch.file("bin\\a.exe");
+  EXPECT_TRUE(files.isFile(scratch / "bin\\a.exe"));
+  EXPECT_FALSE(files.isFile(scratch / "bin"));
+  EXPECT_FALSE(files.isFile(scratch / "bin\\missing.exe"));
+  EXPECT_FALSE(files.isFile(scratch / "bin\\a.exe\\below"));
+  EXPECT_FALSE(files.isFile(""));
+  EXPECT_FALSE(files.isFile(std::string("a\0b", 3)));
+}
+
+TEST_F(RealLookup, SameFile) {
+  scratch.file("bin\\a.exe");
+  scratch.file("other\\a.exe");
+  CurrentDirectory cd(scratch / "bin");
+  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", "a.exe"));
+  EXPECT_TRUE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\..\\bin\\a.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "other\\a.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\a.exe", scratch / "bin\\missing.exe"));
+  EXPECT_FALSE(files.sameFile(scratch / "bin\\missing.exe", scratch / "bin\\missing.exe"));
+}
 
 TEST_F(RealLookup, PathForms) {
   scratch.file("bin\\javaw.com");

@@ -295,6 +295,51 @@ TEST(CopyTree, RefusesToCopyIntoItselfWithoutFileIdentities) {
   }
 }
 
+// A ReFS volume: every 64-bit file index is the same, the 128-bit ids tell
+// the files apart.
+class CollidingIndexFs : public FaultFs {
+ public:
+  using FaultFs::FaultFs;
+  Result<FileIdentity> identity(std::string_view path) override {
+    Result<FileIdentity> id = FaultFs::identity(path);
+    if (!id) return id;
+    FileIdentity refs{id->volume, 42};
+    refs.idVolume = 0x1234;
+    refs.id[0] = 1;  // never all zeros, also for the fake's root (index 0)
+    for (int i = 0; i < 8; ++i) refs.id[15 - i] = static_cast<std::uint8_t>(id->index >> (8 * i));
+    return refs;
+  }
+};
+
+TEST(CopyTree, IdsTellFoldersApartWhereIndexesCollide) {
+  struct Case {
+    const char* dst;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"C:\\dst", "<success>"},
+      {"C:\\App", "<success>"},  // an existing folder
+      {"C:\\src", "copy C:\\src C:\\src: destination is the source folder"},
+      {"C:\\link", "copy C:\\src C:\\link: destination is the source folder"},
+      {"C:\\src\\sub\\new",
+       "copy C:\\src C:\\src\\sub\\new: destination is inside the source folder"},
+  };
+  for (const Case& c : cases) {
+    FakeFs base;
+    base.addFile("C:\\src\\a.txt", "precious");
+    base.addFile("C:\\src\\sub\\b.txt", "also precious");
+    base.addDir("C:\\App");
+    base.addLink("C:\\link", "C:\\src", true);
+    CollidingIndexFs fs(base);
+    fs.stopBefore(5000);
+    EXPECT_EQ(errorText(copyTree(fs, "C:\\src", c.dst)), c.want) << c.dst;
+    EXPECT_EQ(base.fileData("C:\\src\\a.txt"), "precious") << c.dst;
+    if (std::string(c.want) == "<success>") {
+      EXPECT_EQ(base.fileData(std::string(c.dst) + "\\sub\\b.txt"), "also precious") << c.dst;
+    }
+  }
+}
+
 // A failure of one operation at one file, and what the copy leaves behind.
 TEST(CopyTree, FailuresEndTheCopyWithTheOperationsError) {
   struct Case {
