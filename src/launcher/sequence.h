@@ -18,7 +18,9 @@ namespace launcher {
 struct LaunchPhases {
   std::function<Result<AppConf>(const std::string& confPath)> readConf;
   std::function<PhaseOutcome(const AppConf&, const LineWriter&)> runUpdateRoll;
-  std::function<PhaseOutcome(const AppConf&, const LineWriter&)> startApplication;
+  // Given the launcher's arguments after the configuration path.
+  std::function<PhaseOutcome(const AppConf&, const std::vector<std::string>&, const LineWriter&)>
+      startApplication;
 };
 
 // The line written, after "read conf \n", when the command line names no
@@ -27,7 +29,8 @@ inline constexpr const char* kNoConfigurationText =
     "no configuration file given: the first argument must be the path of the configuration file";
 
 // Runs the sequence for the split command line `argv` (program name first;
-// arguments after the configuration path are ignored) and returns the
+// the arguments after the configuration path go to startApplication, which
+// passes them on only when the configuration asks for it) and returns the
 // status the process is to end with.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
                                const LineWriter& out);

@@ -140,6 +140,14 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
          e.lookup.noDefaultCurrentDirectory = true;
        },
        ErrorIs("the resolved program path holds a NUL character", kErrorInvalidName), true},
+      {"command line one character too long",
+       [](AppConf& c, StartEnvironment&) {
+         // "C:\jdk\javaw.exe" (16), a blank, the option, " -jar" and four
+         // " \"\"" (17 + 12): 32,767 units in all.
+         c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
+         c.TavoApplication.JvmOpts = {std::string(32733, 'x')};
+       },
+       ErrorIs("command line too long: 32,767 characters, at most 32,766", 0), true},
       {"NUL in an environment entry",
        [](AppConf& c, StartEnvironment& e) {
          c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
@@ -167,6 +175,51 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
     files.queries.clear();
     EXPECT_THAT(planStart(conf, env, files), c.why) << c.name;
     EXPECT_EQ(!files.queries.empty(), c.looksUp) << c.name;
+  }
+}
+
+TEST(PlanStart, CommandLineLengthCountsUtf16Units) {
+  FakeFiles files;
+  files.file("C:\\jdk\\javaw.exe");
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
+  const StartEnvironment env;
+  struct Case {
+    std::string option;
+    const char* why;  // nullptr: planned
+  } cases[] = {
+      {std::string(32732, 'x'), nullptr},
+      // Two bytes of UTF-8, one unit each.
+      {"-D=" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 32729; ++i) s += "\xC3\xA9";
+             return s;
+           }(),
+       nullptr},
+      // Four bytes of UTF-8, two units each (a surrogate pair).
+      {[] {
+         std::string s;
+         for (int i = 0; i < 16366; ++i) s += "\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       nullptr},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 16367; ++i) s += "\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       "command line too long: 32,768 characters, at most 32,766"},
+      {std::string(100000, 'x'), "command line too long: 100,034 characters, at most 32,766"},
+  };
+  for (const Case& c : cases) {
+    conf.TavoApplication.JvmOpts = {c.option};
+    const Result<StartPlan> plan = planStart(conf, env, files);
+    if (c.why == nullptr) {
+      EXPECT_THAT(plan, IsOk()) << c.option.size();
+    } else {
+      EXPECT_THAT(plan, ErrorIs(c.why, 0)) << c.option.size();
+    }
   }
 }
 
