@@ -117,7 +117,8 @@ CheckReport checkReport(const AppConf& conf, const CheckProbes& probes) {
 
   switch (verdict.kind) {
     case ProgramVerdict::Kind::Found:
-      lines.push_back("program file: " + verdict.text);
+      lines.push_back("program file: " + verdict.text +
+                      (verdict.runBy.empty() ? "" : ", a batch program run by " + verdict.runBy));
       break;
     case ProgramVerdict::Kind::NotStarted:
       lines.push_back("no program would be started: " + verdict.text);

@@ -23,7 +23,9 @@ ProgramVerdict plannedProgram(const AppConf& conf, const std::vector<JavaArgumen
                               const StartEnvironment& env, const ProgramFiles& files) {
   Result<StartPlan> plan = planStart(conf, args, env, files);
   if (!plan) return {ProgramVerdict::Kind::NotStarted, plan.error().text};
-  return {ProgramVerdict::Kind::Found, std::move(plan->program), std::move(plan->commandLine)};
+  std::string runBy = plan->program == plan->programFile ? std::string() : plan->program;
+  return {ProgramVerdict::Kind::Found, std::move(plan->programFile), std::move(plan->commandLine),
+          std::move(runBy)};
 }
 
 ProgramVerdict programWithoutFiles(const AppConf& conf, const std::vector<JavaArgument>& args) {

@@ -20,14 +20,17 @@ struct ProgramVerdict {
     NotLookedUp,  // the answer depends on files that were not looked at
   };
   ProgramVerdict() = default;
-  ProgramVerdict(Kind k, std::string t, std::string line = {})
-      : kind(k), text(std::move(t)), commandLine(std::move(line)) {}
+  ProgramVerdict(Kind k, std::string t, std::string line = {}, std::string by = {})
+      : kind(k), text(std::move(t)), commandLine(std::move(line)), runBy(std::move(by)) {}
 
   Kind kind = Kind::NotLookedUp;
   std::string text;
   // Found: the command line the start would use, when the start plan made
   // one.
   std::string commandLine;
+  // Found: the application name when it is not `text` (cmd.exe running a
+  // batch program), else empty.
+  std::string runBy;
 };
 
 // The start plan's verdict for `conf` and its arguments `args` with the

@@ -44,6 +44,34 @@ std::string groupedDigits(std::size_t n) {
   return digits;
 }
 
+// The application name and command line that start `programFile` with
+// `args`: the program itself and the quoted program text, or for a batch
+// program cmd.exe running it, when every argument can pass cmd.exe exactly.
+Result<StartPlan> commandFor(const std::string& program, std::string programFile,
+                             const std::vector<JavaArgument>& args,
+                             const std::string& systemDirectory) {
+  const std::vector<std::string> texts = argumentTexts(args);
+  if (!isBatchProgram(programFile)) {
+    std::string line = quoteCommandLine(program, texts);
+    return StartPlan{programFile, std::move(line), {}, programFile};
+  }
+  if (const char* problem = batchArgumentProblem(programFile)) {
+    return Error("the batch program path " + programFile + ' ' + problem);
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (const char* problem = batchArgumentProblem(args[i].text)) {
+      return Error(argumentLabel(i, args[i]) + " cannot be passed to the batch program " +
+                   programFile + ": it " + problem);
+    }
+  }
+  if (systemDirectory.empty()) {
+    return Error("the batch program " + programFile +
+                 " needs cmd.exe, and the system folder is not known");
+  }
+  std::string line = batchCommandLine(programFile, texts);
+  return StartPlan{systemDirectory + "\\cmd.exe", std::move(line), {}, std::move(programFile)};
+}
+
 }  // namespace
 
 std::string commandLineTooLongText(std::size_t units) {
@@ -70,10 +98,11 @@ Result<StartPlan> planStart(const AppConf& conf, const std::vector<JavaArgument>
   if (!found.accepted()) return lookupError(program, found);
   if (holdsNul(found.path)) return nulError("the resolved program path");
 
-  StartPlan plan{std::move(found.path), quoteCommandLine(program, argumentTexts(args)), {}};
+  Result<StartPlan> plan = commandFor(program, std::move(found.path), args, env.systemDirectory);
+  if (!plan) return plan;
   // Windows refuses a longer line; Wine would start the child with the line
   // cut short.
-  const std::size_t units = utf8ToUtf16(plan.commandLine).size();
+  const std::size_t units = utf8ToUtf16(plan->commandLine).size();
   if (units > kMaxCommandLineUnits) return Error(commandLineTooLongText(units));
 
   const std::vector<std::string> entries = childEnvironment(env.entries, env.systemRoot, env.fold);
@@ -84,7 +113,7 @@ Result<StartPlan> planStart(const AppConf& conf, const std::vector<JavaArgument>
     return nulError(name.empty() ? "an environment entry without a name"
                                  : "the environment entry " + std::string(name));
   }
-  plan.environment = environmentBlock(entries);
+  plan->environment = environmentBlock(entries);
   return plan;
 }
 

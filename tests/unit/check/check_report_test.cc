@@ -297,20 +297,26 @@ TEST(CheckReport, UserOptionsFileAndItsOptions) {
   }
 }
 
-TEST(CheckReport, ForwardedArgumentsAndThePlansCommandLine) {
+TEST(CheckReport, ForwardedArgumentsAndABatchProgramsCommandLine) {
   AppConf conf;
-  conf.TavoApplication.JavaExecutable = "C:\\App\\java.exe";
+  conf.TavoApplication.JavaExecutable = "C:\\App\\java.cmd";
   conf.TavoApplication.ForwardArguments = true;
   CheckProbes probes;
   probes.program = [](const AppConf&, const std::vector<JavaArgument>&) {
-    return ProgramVerdict{ProgramVerdict::Kind::Found, "C:\\App\\java.exe", "the plan's own line"};
+    return ProgramVerdict{ProgramVerdict::Kind::Found, "C:\\App\\java.cmd",
+                          "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\java.cmd\" -jar \"\" \"\" \"\" "
+                          "\"\"\"",
+                          "C:\\windows\\system32\\cmd.exe"};
   };
   const CheckReport report = checkReport(conf, probes);
   EXPECT_THAT(
       List(report.lines.end() - 3, report.lines.end()),
       ElementsAre("forwarded arguments: the launcher's arguments after the configuration path, "
                   "after argument 5",
-                  "command line: the plan's own line", "program file: C:\\App\\java.exe"));
+                  "command line: cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\java.cmd\" -jar \"\" \"\" "
+                  "\"\" \"\"\"",
+                  "program file: C:\\App\\java.cmd, a batch program run by "
+                  "C:\\windows\\system32\\cmd.exe"));
   EXPECT_FALSE(report.startsNothing);
 }
 

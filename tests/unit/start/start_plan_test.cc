@@ -72,6 +72,7 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
   FakeFiles files;
   files.file("C:\\jdk\\javaw.exe").file("here.exe").file("rel\\relonly.exe", 7);
   files.file(withNul("C:\\n", "x\\nul.exe"));
+  files.file("C:\\jdk\\run.cmd");
   struct Case {
     const char* name;
     std::function<void(AppConf&, StartEnvironment&)> change;
@@ -140,6 +141,34 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
          e.lookup.noDefaultCurrentDirectory = true;
        },
        ErrorIs("the resolved program path holds a NUL character", kErrorInvalidName), true},
+      {"a line break in an argument of a batch program",
+       [](AppConf& c, StartEnvironment& e) {
+         c.TavoApplication.JavaExecutable = "C:\\jdk\\run.cmd";
+         c.TavoApplication.ApplicationArguments = {"a", "two\nlines"};
+         e.systemDirectory = "C:\\Windows\\system32";
+       },
+       ErrorIs("argument 7 (applicationArguments 2) cannot be passed to the batch program "
+               "C:\\jdk\\run.cmd: it holds a line break",
+               0),
+       true},
+      {"a double quote in an argument of a batch program found by a bare name",
+       [](AppConf& c, StartEnvironment& e) {
+         c.TavoApplication.JavaExecutable = "run";
+         c.TavoApplication.JvmOpts = {"-Dx=\"y\""};
+         e.lookup.path = "C:\\jdk";
+         e.lookup.noDefaultCurrentDirectory = true;
+         e.systemDirectory = "C:\\Windows\\system32";
+       },
+       ErrorIs("argument 1 (jvmOpts 1) cannot be passed to the batch program "
+               "C:\\jdk\\run.cmd: it holds a double quote",
+               0),
+       true},
+      {"a batch program without a system folder",
+       [](AppConf& c, StartEnvironment&) { c.TavoApplication.JavaExecutable = "C:\\jdk\\run.cmd"; },
+       ErrorIs("the batch program C:\\jdk\\run.cmd needs cmd.exe, and the system folder is not "
+               "known",
+               0),
+       true},
       {"command line one character too long",
        [](AppConf& c, StartEnvironment&) {
          // "C:\jdk\javaw.exe" (16), a blank, the option, " -jar" and four
@@ -221,6 +250,39 @@ TEST(PlanStart, CommandLineLengthCountsUtf16Units) {
       EXPECT_THAT(plan, ErrorIs(c.why, 0)) << c.option.size();
     }
   }
+}
+
+// A batch program is started as cmd.exe from the system folder, running the
+// file the lookup found, every argument quoted for cmd.exe.
+TEST(PlanStart, BatchProgramRunsThroughCmdFromTheSystemFolder) {
+  FakeFiles files;
+  files.file("C:\\App\\bin\\java.CMD");
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "C:\\App\\bin\\java.CMD";
+  conf.TavoApplication.ApplicationArguments = {"x&echo>pwned.txt", "%PATH%"};
+  conf.TavoApplication.ForwardArguments = true;
+  StartEnvironment env;
+  env.lookup.path = "C:\\App\\bin";
+  env.lookup.noDefaultCurrentDirectory = true;
+  env.systemDirectory = "C:\\Windows\\system32";
+  const Result<StartPlan> plan = planStart(
+      conf, composeJavaArguments(conf, {{1, "-Xmx4g"}}, {"C:\\Docs\\a b.acd"}), env, files);
+  ASSERT_THAT(plan, IsOk());
+  EXPECT_EQ(plan->program, "C:\\Windows\\system32\\cmd.exe");
+  EXPECT_EQ(plan->programFile, "C:\\App\\bin\\java.CMD");
+  EXPECT_EQ(
+      plan->commandLine,
+      "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\bin\\java.CMD\" -Xmx4g -jar \"\" \"\" \"\" \"\" "
+      "\"x&echo>pwned.txt\" \"%%cd:~,%PATH%%cd:~,%\" \"C:\\Docs\\a b.acd\"\"");
+
+  // Any other program keeps the program text and the usual quoting.
+  files.file("C:\\App\\bin\\java.exe");
+  conf.TavoApplication.JavaExecutable = "java";
+  const Result<StartPlan> exe = planStart(conf, env, files);
+  ASSERT_THAT(exe, IsOk());
+  EXPECT_EQ(exe->program, "C:\\App\\bin\\java.exe");
+  EXPECT_EQ(exe->programFile, "C:\\App\\bin\\java.exe");
+  EXPECT_EQ(exe->commandLine, "java -jar \"\" \"\" \"\" \"\" x&echo>pwned.txt %PATH%");
 }
 
 TEST(PlanStart, NulInAnEntryThatCollapsesAwayIsNoFailure) {
