@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "config/appconf.h"
+#include "phase/phase.h"
 #include "platform/error.h"
 #include "platform/output_win.h"
-#include "platform/phase.h"
 #include "start/java_args.h"
 #include "start/user_options.h"
 
