@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,23 @@ struct LaunchPhases {
 inline constexpr const char* kNoConfigurationText =
     "no configuration file given: the first argument must be the path of the configuration file";
 
+// Why a launch did not reach the application: the configuration could not
+// be read or was rejected, the roll or the removal failed, or no program
+// could be found or started.
+struct LaunchFailure {
+  // The launcher's own settings, when the configuration was read.
+  std::optional<LauncherSection> settings;
+  // The error line (without its line break), or why the start failed.
+  std::string detail;
+};
+
 // Runs the sequence for the split command line `argv` (program name first;
 // the arguments after the configuration path go to startApplication, which
 // passes them on only when the configuration asks for it) and returns the
-// status the process is to end with.
+// status the process is to end with. When the launch did not reach the
+// application and `failure` is given, *failure says why.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
-                               const LineWriter& out);
+                               const LineWriter& out,
+                               std::optional<LaunchFailure>* failure = nullptr);
 
 }  // namespace launcher

@@ -32,7 +32,8 @@ PhaseOutcome startApplication(const AppConf& conf, const std::vector<std::string
   const std::vector<JavaArgument> args = composeJavaArguments(conf, userOptions.options, forwarded);
   out(announcementLine(conf.TavoApplication.JavaExecutable, argumentTexts(args)));
   const Result<std::uint32_t> code = runApplication(conf, args, handles);
-  if (!code || *code == 0) return PhaseOutcome::goOn();
+  if (!code) return PhaseOutcome::goOnFailed(code.error().text);
+  if (*code == 0) return PhaseOutcome::goOn();
   return PhaseOutcome::endWith(static_cast<std::int32_t>(*code));
 }
 

@@ -29,16 +29,18 @@ PhaseOutcome rollIn(const AppConf& conf, const LineWriter& out, FileSystem& fs,
   out("update dir at path " + updateDir + "\n");
   Status copied = copyTree(fs, updateDir, conf.BaseDir);
   if (!copied) {
-    out("update roll error " + copied.error().text + "\n");
-    return PhaseOutcome::endWith(-1);
+    const std::string line = "update roll error " + copied.error().text;
+    out(line + "\n");
+    return PhaseOutcome::failWith(-1, line);
   }
 
   if (!conf.Update.CleanAfterUpdate) return PhaseOutcome::goOn();
 
   Status removed = removeTree(fs, updateDir);
   if (!removed) {
-    out("update clean error " + removed.error().text);  // no line break, by design
-    return PhaseOutcome::endWith(-1);
+    const std::string line = "update clean error " + removed.error().text;
+    out(line);  // no line break, by design
+    return PhaseOutcome::failWith(-1, line);
   }
   out("update directory deleted " + updateDir + "\n");
   return PhaseOutcome::goOn();
