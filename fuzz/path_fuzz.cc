@@ -17,6 +17,10 @@
 // The update folder of a base directory is the "/"-cleaned join, its last
 // element is "update", a base directory without "/" is kept as written,
 // and where both cleaning rules agree on the base they agree on the join.
+//
+// The extended-length form: every absolute drive or UNC path of 248 bytes
+// or more gets the prefix, with a clean drive or share path after it; no
+// other path is changed, so one already prefixed never gains a second.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -162,11 +166,30 @@ void checkUpdateJoin(std::string_view baseDir) {
 
 void checkExtendedLength(std::string_view path) {
   const std::string handed = launcher::extendedLengthPath(path);
+  // Applied to its own result it changes nothing: no prefixed path gains a
+  // second prefix.
+  check(launcher::extendedLengthPath(handed) == handed, "extended: prefixed twice", handed);
+  const bool absolute =
+      launcher::isAbsoluteWindowsPath(path) && !launcher::isDeviceOrExtendedPath(path);
+  if (absolute && path.size() >= launcher::kExtendedLengthFrom) {
+    check(startsWith(handed, "\\\\?\\"), "extended: a long absolute path without the prefix",
+          handed);
+  }
   if (handed == path) return;
-  check(startsWith(handed, "\\\\?\\"), "extended: changed without the prefix");
+  check(absolute && path.size() >= launcher::kExtendedLengthFrom,
+        "extended: changed a path that is short, incomplete or in a device form", handed);
   const std::string_view inner = std::string_view(handed).substr(4);
-  check(launcher::isAbsoluteWindowsPath(inner) && launcher::cleanWindowsPath(inner) == inner,
-        "extended: not an absolute clean path after the prefix");
+  if (startsWith(inner, "UNC\\")) {
+    // "\\?\UNC\server\share\x" stands for "\\server\share\x".
+    const std::string unc = "\\" + std::string(inner.substr(3));
+    check(launcher::windowsVolumeLength(unc) > 2 && launcher::cleanWindowsPath(unc) == unc &&
+              launcher::windowsVolumeLength(path) > 2,
+          "extended: not a clean share path after the UNC prefix", handed);
+    return;
+  }
+  check(launcher::windowsVolumeLength(inner) == 2 && launcher::isAbsoluteWindowsPath(inner) &&
+            launcher::cleanWindowsPath(inner) == inner,
+        "extended: not an absolute clean drive path after the prefix", handed);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/inherit_list_win.h"
 
+#include "platform/console_rules.h"
 #include "platform/winerror_win.h"
 
 namespace launcher {
@@ -12,12 +13,14 @@ HANDLE InheritList::add(OwnedHandle handle) {
   return handles_.back();
 }
 
-Result<HANDLE> InheritList::addCopy(HANDLE source, std::string_view what) {
+Result<HANDLE> InheritList::addCopy(HANDLE source, std::string_view what,
+                                    const StdHandleCalls& calls) {
   if (KernelHandleTraits::isNone(source)) return HANDLE{nullptr};
   HANDLE copy = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, 0, TRUE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return fsError("DuplicateHandle", what, GetLastError());
+  if (!calls.duplicateInheritable(source, &copy)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_INVALID_HANDLE) return HANDLE{nullptr};
+    return fsError("DuplicateHandle", what, code);
   }
   return add(OwnedHandle(copy));
 }
@@ -44,8 +47,9 @@ Result<LPPROC_THREAD_ATTRIBUTE_LIST> InheritList::attributes() {
     return fsError("InitializeProcThreadAttributeList", "handle list", GetLastError());
   }
   initialized_ = true;
-  if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                 handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+  listed_ = handleListEntries(handles_);
+  if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed_.data(),
+                                 listed_.size() * sizeof(HANDLE), nullptr, nullptr)) {
     return fsError("UpdateProcThreadAttribute", "handle list", GetLastError());
   }
   complete_ = true;
@@ -55,6 +59,7 @@ Result<LPPROC_THREAD_ATTRIBUTE_LIST> InheritList::attributes() {
 void InheritList::close() {
   dropAttributes();
   handles_.clear();
+  listed_.clear();
   owned_.clear();
 }
 

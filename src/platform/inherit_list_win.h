@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/handle_win.h"
+#include "platform/output_win.h"
 
 namespace launcher {
 
@@ -28,18 +29,23 @@ class InheritList {
   // it. A handle that stands for none adds nothing.
   HANDLE add(OwnedHandle handle);
 
-  // Adds an inheritable copy of `source` with the same access and returns
-  // the copy. A source that stands for no stream (null or
-  // INVALID_HANDLE_VALUE) is not copied: the result is a null handle and
-  // nothing is added. Fails with "DuplicateHandle <what>: <message>".
-  Result<HANDLE> addCopy(HANDLE source, std::string_view what);
+  // Adds an inheritable copy of `source` with the same access, made through
+  // `calls`, and returns the copy. A source that stands for no stream (null
+  // or INVALID_HANDLE_VALUE) is not copied, and one that the system says is
+  // no handle at all (the invalid-handle error) is a stream this process
+  // does not have either: the result is then a null handle and nothing is
+  // added. Any other failure is "DuplicateHandle <what>: <message>".
+  Result<HANDLE> addCopy(HANDLE source, std::string_view what,
+                         const StdHandleCalls& calls = systemStdHandleCalls());
 
   // Opens the null device for reading, as an inheritable handle that reads
   // as empty, and adds it. Fails with "CreateFile NUL: <message>".
   Result<HANDLE> addNullInput();
 
-  // The attribute list naming every handle added so far (at least one), made
-  // afresh after each addition. Fails with "<call> handle list: <message>".
+  // The attribute list naming every handle added so far (at least one that
+  // is no console pseudo-handle: those are inherited through the console,
+  // and Windows 7 refuses them in the list), made afresh after each
+  // addition. Fails with "<call> handle list: <message>".
   Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes();
 
   // The handles added, in order.
@@ -52,7 +58,8 @@ class InheritList {
   void dropAttributes();
 
   std::vector<OwnedHandle> owned_;
-  std::vector<HANDLE> handles_;  // what the attribute list points at
+  std::vector<HANDLE> handles_;
+  std::vector<HANDLE> listed_;  // what the attribute list points at
   std::vector<unsigned char> storage_;
   bool initialized_ = false;  // storage_ holds an initialized list
   bool complete_ = false;     // ... that names every handle of handles_

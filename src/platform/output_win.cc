@@ -3,13 +3,34 @@
 #include <climits>
 #include <string>
 
+#include "platform/console_rules.h"
 #include "platform/handle_win.h"
 #include "platform/utf.h"
 
 namespace launcher {
 
+namespace {
+
+HANDLE systemGetStdHandle(DWORD which) { return GetStdHandle(which); }
+
+bool systemDuplicateInheritable(HANDLE source, HANDLE* copy) {
+  return DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS) != FALSE;
+}
+
+}  // namespace
+
+const StdHandleCalls& systemStdHandleCalls() {
+  static constexpr StdHandleCalls calls{systemGetStdHandle, systemDuplicateInheritable};
+  return calls;
+}
+
+StdHandles readStdHandles(const StdHandleCalls& calls) {
+  return {calls.getStdHandle(STD_OUTPUT_HANDLE), calls.getStdHandle(STD_ERROR_HANDLE)};
+}
+
 const StdHandles& startupStdHandles() {
-  static const StdHandles handles{GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)};
+  static const StdHandles handles = readStdHandles(systemStdHandleCalls());
   return handles;
 }
 
@@ -21,8 +42,9 @@ void writeText(HANDLE h, std::string_view text) {
   DWORD written = 0;
   if (GetConsoleMode(h, &mode)) {
     const std::u16string wide = utf8ToUtf16(text);
-    if (wide.size() > static_cast<size_t>(INT_MAX)) return;
-    WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    for (std::u16string_view piece : consoleWritePieces(wide)) {
+      WriteConsoleW(h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr);
+    }
     return;
   }
   if (text.size() > static_cast<size_t>(INT_MAX)) return;

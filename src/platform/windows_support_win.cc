@@ -27,13 +27,36 @@ static_assert(kErrorCantResolveFilename == ERROR_CANT_RESOLVE_FILENAME);
 
 Result<std::wstring> widenPath(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return winError(kErrorInvalidName);
-  return widen(extendedLengthPath(path));
+  if (!isIncompleteWindowsPath(path)) return widen(extendedLengthPath(path));
+  std::wstring wide = widen(path);
+  const Result<std::wstring> full = systemFullPath(wide, path);
+  if (!full) return wide;
+  const std::string completed = narrow(*full);
+  const std::string extended = extendedLengthPath(completed);
+  // A completed path that UTF-8 cannot carry exactly (a lone surrogate in
+  // the current folder's name) goes as it is, as does a short one.
+  if (extended == completed || widen(completed) != *full) return wide;
+  return widen(extended);
 }
 
 Result<std::wstring> widenPathFor(std::string_view op, std::string_view path) {
   Result<std::wstring> wide = widenPath(path);
   if (!wide) return pathError(op, path, wide.takeError());
   return wide;
+}
+
+Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return fsError("GetFullPathName", path, GetLastError());
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.resize(n);  // n counts the terminating NUL when the buffer was short
+  }
 }
 
 Result<BY_HANDLE_FILE_INFORMATION> queryHandleInformation(std::string_view path,

@@ -15,18 +15,28 @@
 
 namespace launcher {
 
-// The UTF-16 text handed to Windows for a UTF-8 path: drive-letter paths of
-// 248 bytes or more in the extended-length form (see extendedLengthPath),
-// every other path converted as it is. Windows reads a path only up to a
-// NUL character, so that the call would reach another file or folder than
-// the one named (a removal could take a parent folder): a path holding one
-// is refused with the invalid-name error (kErrorInvalidName, the system's
-// message, no path).
+// The UTF-16 text handed to Windows for a UTF-8 path: a drive-letter or UNC
+// path of 248 bytes or more in the extended-length form (see
+// extendedLengthPath), every other path converted as it is. A relative,
+// rooted or drive-relative path (isIncompleteWindowsPath) is first completed
+// by the system (GetFullPathNameW), since the system applies the classic
+// length limit to such a path whatever the prefix; it goes in the
+// extended-length form when the completed path is that long, else as it is
+// (also when it cannot be completed: the call that uses it then says why).
+// Windows reads a path only up to a NUL character, so that the call would
+// reach another file or folder than the one named (a removal could take a
+// parent folder): a path holding one is refused with the invalid-name error
+// (kErrorInvalidName, the system's message, no path).
 Result<std::wstring> widenPath(std::string_view path);
 
 // widenPath with the refusal as the error of operation `op` on `path`:
 // "<op> <path>: <message>".
 Result<std::wstring> widenPathFor(std::string_view op, std::string_view path);
+
+// The full path that the system completes `wide` to against the current
+// folder and drive (GetFullPathNameW). Fails with
+// "GetFullPathName <path>: <message>", `path` being the UTF-8 text shown.
+Result<std::wstring> systemFullPath(const std::wstring& wide, std::string_view path);
 
 // What the system says about the file or folder that `path` leads to,
 // through a handle opened for reading attributes only, sharing everything.

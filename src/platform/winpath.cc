@@ -119,12 +119,26 @@ std::string windowsParent(std::string_view cleaned) {
   return std::string(cleaned.substr(0, volLen + cut));
 }
 
+bool isDeviceOrExtendedPath(std::string_view path) {
+  if (path.size() >= 3 && isWindowsSeparator(path[0]) && isWindowsSeparator(path[1]) &&
+      (path[2] == '?' || path[2] == '.')) {
+    return path.size() == 3 || isWindowsSeparator(path[3]);
+  }
+  return path.substr(0, 4) == "\\??\\";
+}
+
+bool isIncompleteWindowsPath(std::string_view path) {
+  return !path.empty() && !isAbsoluteWindowsPath(path) && !isDeviceOrExtendedPath(path);
+}
+
 std::string extendedLengthPath(std::string_view path) {
-  constexpr std::size_t kLongPath = 248;
-  if (path.size() < kLongPath || windowsVolumeLength(path) != 2 || !isAbsoluteWindowsPath(path)) {
+  if (path.size() < kExtendedLengthFrom || isDeviceOrExtendedPath(path) ||
+      !isAbsoluteWindowsPath(path)) {
     return std::string(path);
   }
-  return "\\\\?\\" + cleanWindowsPath(path);
+  const std::string clean = cleanWindowsPath(path);
+  if (windowsVolumeLength(clean) == 2) return "\\\\?\\" + clean;
+  return "\\\\?\\UNC" + clean.substr(1);  // "\\server\share\x" loses one "\"
 }
 
 }  // namespace launcher

@@ -35,9 +35,31 @@ bool isAbsoluteWindowsPath(std::string_view path);
 // own parents, and a single relative element has the parent ".".
 std::string windowsParent(std::string_view cleaned);
 
-// The text handed to Windows for a path: drive-letter paths of 248 bytes or
-// more are cleaned and given the extended-length prefix "\\?\" so that they
-// are not cut at the classic length limit; every other path is unchanged.
+// True for a path in a device or extended form, which Windows takes as
+// written: "\\?\" (extended length), "\\.\" (device namespace), either
+// of them with "/" for the separators, "\\?" and "\\." alone, and the
+// object-manager prefix "\??\".
+bool isDeviceOrExtendedPath(std::string_view path);
+
+// True for a path that Windows completes against the current folder or the
+// current drive before use: a relative one ("lib\a.jar", "."), a rooted one
+// ("\App") and a drive-relative one ("C:App"). Absolute paths (see
+// isAbsoluteWindowsPath), device and extended forms and the empty path are
+// not completed.
+bool isIncompleteWindowsPath(std::string_view path);
+
+// The length from which a path goes to Windows in the extended-length form:
+// from 248 bytes on, a folder's path no longer leaves room for a file name
+// within the classic limit of 260 characters.
+constexpr std::size_t kExtendedLengthFrom = 248;
+
+// The text handed to Windows for a path as completed by the system (see
+// isIncompleteWindowsPath): a drive-letter path ("C:\x") or a UNC path
+// ("\\server\share\x", either slash form) of kExtendedLengthFrom bytes or
+// more is cleaned and given the extended-length prefix, "\\?\C:\x" and
+// "\\?\UNC\server\share\x", so that it is not cut at the classic length
+// limit; every other path, one already in a device or extended form
+// included, is unchanged.
 std::string extendedLengthPath(std::string_view path);
 
 }  // namespace launcher

@@ -8,15 +8,16 @@
 
 namespace launcher {
 
-Result<OwnedHandle> createChild(const StartPlan& plan, const StdHandles& handles) {
+Result<OwnedHandle> createChild(const StartPlan& plan, const StdHandles& handles,
+                                const StdHandleCalls& calls) {
   const Result<std::wstring> application = widenPathFor("CreateProcess", plan.program);
   if (!application) return application.error();
   InheritList inherited;
   Result<HANDLE> input = inherited.addNullInput();
   if (!input) return input.takeError();
-  Result<HANDLE> output = inherited.addCopy(handles.output, "standard output");
+  Result<HANDLE> output = inherited.addCopy(handles.output, "standard output", calls);
   if (!output) return output.takeError();
-  Result<HANDLE> error = inherited.addCopy(handles.error, "standard error");
+  Result<HANDLE> error = inherited.addCopy(handles.error, "standard error", calls);
   if (!error) return error.takeError();
   Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes = inherited.attributes();
   if (!attributes) return attributes.takeError();

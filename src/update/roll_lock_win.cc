@@ -13,15 +13,20 @@ namespace {
 
 class WindowsRollLock final : public RollLock {
  public:
+  explicit WindowsRollLock(CreateMutexCall create) : create_(create) {}
+
   Result<HeldRollLock> acquire(std::string_view updateDir) override {
     Result<std::string> name = rollMutexName(updateDir);
     if (!name) return name.takeError();
-    Result<HeldMutex> mutex = lockNamedMutex(*name);
+    Result<HeldMutex> mutex = lockNamedMutex(*name, create_);
     if (!mutex) return mutex.takeError();
     // std::function needs a copyable callable, so the owner is shared.
     auto owner = std::make_shared<HeldMutex>(std::move(*mutex));
     return HeldRollLock([owner] { owner->reset(); });
   }
+
+ private:
+  CreateMutexCall create_;
 };
 
 }  // namespace
@@ -35,24 +40,19 @@ Result<std::string> rollMutexName(std::string_view updateDir) {
 Result<std::string> fullPathName(std::string_view path) {
   Result<std::wstring> wide = widenPathFor("GetFullPathName", path);
   if (!wide) return wide.takeError();
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n =
-        GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return fsError("GetFullPathName", path, GetLastError());
-    if (n < full.size()) {
-      full.resize(n);
-      break;
-    }
-    full.resize(n);  // n counts the terminating NUL when the buffer was short
-  }
-  return narrow(full);
+  Result<std::wstring> full = systemFullPath(*wide, path);
+  if (!full) return full.takeError();
+  return narrow(*full);
 }
 
 RollLock& windowsRollLock() {
   // Never taken down, as the file system: no destructor runs at the end.
-  static WindowsRollLock* const lock = new WindowsRollLock;
+  static WindowsRollLock* const lock = new WindowsRollLock(CreateMutexExW);
   return *lock;
+}
+
+std::unique_ptr<RollLock> makeWindowsRollLock(CreateMutexCall create) {
+  return std::make_unique<WindowsRollLock>(create);
 }
 
 }  // namespace launcher

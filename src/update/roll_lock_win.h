@@ -2,10 +2,12 @@
 // the session's namespace.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/named_mutex_win.h"
 #include "update/roll_lock.h"
 
 namespace launcher {
@@ -23,5 +25,8 @@ Result<std::string> fullPathName(std::string_view path);
 
 // The process-wide lock: rollMutexName, then lockNamedMutex.
 RollLock& windowsRollLock();
+
+// A lock as windowsRollLock, whose mutexes `create` makes or opens (tests).
+std::unique_ptr<RollLock> makeWindowsRollLock(CreateMutexCall create);
 
 }  // namespace launcher

@@ -81,11 +81,24 @@ TEST(InheritList, AttributesNameEveryHandleAddedSoFar) {
   EXPECT_THAT(list.attributes(), IsOk());
 }
 
-TEST(InheritList, FailedCopyNamesTheSource) {
+TEST(InheritList, AValueThatIsNoHandleIsNoStream) {
   InheritList list;
   const HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7ff0));
-  EXPECT_THAT(list.addCopy(bogus, "standard output"),
-              ErrorIs(StartsWith("DuplicateHandle standard output: "), kErrorInvalidHandle));
+  const Result<HANDLE> copy = list.addCopy(bogus, "standard output");
+  ASSERT_THAT(copy, IsOk());
+  EXPECT_EQ(*copy, nullptr);
+  EXPECT_TRUE(list.handles().empty());
+}
+
+TEST(InheritList, OtherFailedCopiesNameTheSource) {
+  static constexpr StdHandleCalls denied{[](DWORD which) { return GetStdHandle(which); },
+                                         [](HANDLE, HANDLE*) {
+                                           SetLastError(ERROR_ACCESS_DENIED);
+                                           return false;
+                                         }};
+  InheritList list;
+  EXPECT_THAT(list.addCopy(GetCurrentThread(), "standard error", denied),
+              ErrorIs(StartsWith("DuplicateHandle standard error: "), kErrorAccessDenied));
   EXPECT_TRUE(list.handles().empty());
 }
 

@@ -30,13 +30,67 @@ TEST(WidenPath, ConvertsAndUsesTheExtendedFormOnlyForLongDrivePaths) {
       {"C:\\" + std::string(244, 'a'), L"C:\\" + std::wstring(244, L'a')},
       {long248, L"\\\\?\\C:\\" + std::wstring(245, L'a')},
       {"C:/App/./" + std::string(250, 'b') + "/../c", L"\\\\?\\C:\\App\\c"},
-      {longUnc, std::wstring(longUnc.begin(), longUnc.end())},
+      {longUnc, L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'u')},
+      {"\\\\?\\C:\\" + std::string(300, 'x'), L"\\\\?\\C:\\" + std::wstring(300, L'x')},
   };
   for (const Case& c : cases) {
     Result<std::wstring> wide = widenPath(c.in);
     ASSERT_THAT(wide, IsOk()) << c.in;
     EXPECT_TRUE(*wide == c.want) << c.in;
   }
+}
+
+// Relative, rooted and drive-relative paths are completed against the
+// current folder first: the extended-length form is chosen by the length of
+// the completed path.
+TEST(WidenPath, CompletesPathsAgainstTheCurrentFolderBeforeTheLengthCounts) {
+  ScratchDir scratch;
+  const std::string folder(240, 'd');
+  scratch.dir(folder);
+  scratch.file(folder + "\\f.txt", "f");
+  const testing::CurrentDirectory cd(scratch.path());
+  const std::string here = scratch.path();
+  ASSERT_LT(here.size() + 20, std::size_t{248}) << here;
+  const std::string drive = here.substr(0, 2);
+  const std::string rest(300, 'r');
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      // Short once completed: as written.
+      {"lib\\a.jar", "lib\\a.jar"},
+      {".\\x\\..\\y", ".\\x\\..\\y"},
+      {"\\App", "\\App"},
+      {drive + "App", drive + "App"},
+      {std::string(200, 's'), std::string(200, 's')},
+      // Long once completed, though short as written.
+      {folder + "\\f.txt", "\\\\?\\" + here + "\\" + folder + "\\f.txt"},
+      {"x\\..\\" + folder + "\\.\\f.txt", "\\\\?\\" + here + "\\" + folder + "\\f.txt"},
+      {rest, "\\\\?\\" + here + "\\" + rest},
+      {"\\" + rest, "\\\\?\\" + drive + "\\" + rest},
+      {"/" + rest, "\\\\?\\" + drive + "\\" + rest},
+      {drive + rest, "\\\\?\\" + here + "\\" + rest},
+  };
+  for (const Case& c : cases) {
+    Result<std::wstring> wide = widenPath(c.in);
+    ASSERT_THAT(wide, IsOk()) << c.in;
+    EXPECT_EQ(narrow(*wide), c.want) << c.in;
+  }
+  // The completed form names the same file.
+  Result<std::wstring> file = widenPath(folder + "\\f.txt");
+  ASSERT_THAT(file, IsOk());
+  EXPECT_NE(GetFileAttributesW(file->c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SystemFullPath, CompletesAgainstTheCurrentFolder) {
+  ScratchDir scratch;
+  const testing::CurrentDirectory cd(scratch.path());
+  Result<std::wstring> full = systemFullPath(L"a\\..\\b", "a\\..\\b");
+  ASSERT_THAT(full, IsOk());
+  EXPECT_EQ(narrow(*full), scratch / "b");
+  // The empty path names nothing.
+  EXPECT_THAT(systemFullPath(L"", ""), ErrorIs(::testing::StartsWith("GetFullPathName : ")));
 }
 
 TEST(WidenPath, RefusesANulCharacterAsAnInvalidName) {

@@ -110,28 +110,78 @@ TEST(WindowsParent, Table) {
   }
 }
 
-TEST(ExtendedLengthPath, OnlyLongDriveLetterPaths) {
-  std::string shortPath = "C:\\App\\lib\\a.jar";
-  EXPECT_EQ(extendedLengthPath(shortPath), shortPath);
+TEST(ExtendedLengthPath, LongDriveAndUncPathsGetThePrefix) {
+  const std::string a245(245, 'a');
+  const std::string u300(300, 'u');
+  const PathCase cases[] = {
+      {"C:\\App\\lib\\a.jar", "C:\\App\\lib\\a.jar"},
+      // The threshold: 247 bytes stay, 248 get the prefix.
+      {"C:\\" + std::string(244, 'a'), "C:\\" + std::string(244, 'a')},
+      {"C:\\" + a245, "\\\\?\\C:\\" + a245},
+      // Mixed separators and dot elements are resolved, since Windows does
+      // not clean paths in the extended-length form.
+      {"C:/App/./" + std::string(250, 'b') + "/../c", "\\\\?\\C:\\App\\c"},
+      // UNC paths, either slash form, go through the UNC prefix.
+      {"\\\\server\\share\\" + u300, "\\\\?\\UNC\\server\\share\\" + u300},
+      {"//server/share/x/../" + u300, "\\\\?\\UNC\\server\\share\\" + u300},
+      {"\\\\s\\" + u300, "\\\\?\\UNC\\s\\" + u300},  // the share itself
+      {"\\\\server\\share\\" + std::string(232, 'u'),
+       "\\\\server\\share\\" + std::string(232, 'u')},
+      // Paths the system has not completed are not changed here.
+      {std::string(300, 'r'), std::string(300, 'r')},
+      {"\\" + u300, "\\" + u300},
+      {"C:" + u300, "C:" + u300},
+      {"\\\\server" + u300, "\\\\server" + u300},
+      // Device and extended forms are taken as written, never prefixed
+      // again: "\\?\C:\x" must not read as the share "\\?\C:".
+      {"\\\\?\\C:\\" + u300, "\\\\?\\C:\\" + u300},
+      {"\\\\?\\C:\\x\\..\\" + u300, "\\\\?\\C:\\x\\..\\" + u300},
+      {"\\\\?\\UNC\\server\\share\\" + u300, "\\\\?\\UNC\\server\\share\\" + u300},
+      {"\\\\.\\C:\\" + u300, "\\\\.\\C:\\" + u300},
+      {"//?/C:/" + u300, "//?/C:/" + u300},
+      {"//./pipe/" + u300, "//./pipe/" + u300},
+      {"\\??\\C:\\" + u300, "\\??\\C:\\" + u300},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(extendedLengthPath(c.in), c.want) << "input: " << c.in;
+    // A result never gains a second prefix.
+    EXPECT_EQ(extendedLengthPath(c.want), c.want) << "input: " << c.in;
+  }
+}
 
-  std::string at247 = "C:\\" + std::string(244, 'a');
-  ASSERT_EQ(at247.size(), 247u);
-  EXPECT_EQ(extendedLengthPath(at247), at247);
-
-  std::string at248 = "C:\\" + std::string(245, 'a');
-  EXPECT_EQ(extendedLengthPath(at248), "\\\\?\\" + at248);
-
-  // Mixed separators and dot elements are resolved, since Windows does not
-  // clean paths in the extended-length form.
-  std::string mixed = "C:/App/./" + std::string(250, 'b') + "/../c";
-  EXPECT_EQ(extendedLengthPath(mixed), "\\\\?\\C:\\App\\c");
-
-  std::string relative(300, 'r');
-  EXPECT_EQ(extendedLengthPath(relative), relative);
-  std::string unc = "\\\\server\\share\\" + std::string(300, 'u');
-  EXPECT_EQ(extendedLengthPath(unc), unc);
-  std::string already = "\\\\?\\C:\\" + std::string(300, 'p');
-  EXPECT_EQ(extendedLengthPath(already), already);
+TEST(WindowsPathKinds, DeviceFormsAndPathsTheSystemCompletes) {
+  struct Case {
+    std::string in;
+    bool device;
+    bool incomplete;
+  };
+  const Case cases[] = {
+      {"\\\\?\\C:\\x", true, false},
+      {"\\\\.\\COM1", true, false},
+      {"//?/C:/x", true, false},
+      {"\\/./x", true, false},
+      {"\\\\?", true, false},
+      {"\\\\.", true, false},
+      {"\\??\\C:\\x", true, false},
+      {"\\\\?x\\share", false, false},
+      {"\\\\..\\share", false, false},
+      {"\\\\server\\share", false, false},
+      {"C:\\x", false, false},
+      {"c:/", false, false},
+      {"C:x", false, true},
+      {"C:", false, true},
+      {"\\App", false, true},
+      {"/App", false, true},
+      {"lib\\a.jar", false, true},
+      {".", false, true},
+      {"..\\x", false, true},
+      {"\\\\server", false, true},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isDeviceOrExtendedPath(c.in), c.device) << "input: " << c.in;
+    EXPECT_EQ(isIncompleteWindowsPath(c.in), c.incomplete) << "input: " << c.in;
+  }
 }
 
 }  // namespace

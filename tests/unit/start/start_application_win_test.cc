@@ -224,6 +224,20 @@ TEST_F(StartChild, WithoutOutputHandlesTheChildGetsNone) {
   EXPECT_EQ(item(run.report, "stderr"), "none");
 }
 
+// Windows gives a program started from the taskbar a monitor handle as its
+// standard output: the child starts all the same, without that stream.
+TEST_F(StartChild, AStandardHandleThatIsNoHandleIsPassedAsNone) {
+  const HANDLE monitor = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x10001));
+  HANDLE err = createFile("err.txt");
+  ScopedVariable say("LAUNCH_TEST_CHILD_SAY", "still here");
+  const ChildRun run = start({monitor, err});
+  CloseHandle(err);
+  EXPECT_EQ(item(run.report, "stdout"), "none");
+  EXPECT_EQ(item(run.report, "stderr"), "some");
+  EXPECT_EQ(ScratchDir::read(scratch / "err.txt"), "err:still here");
+  EXPECT_EQ(run.lines.size(), 1u);
+}
+
 TEST_F(StartChild, FailuresStartNothingAndGoOn) {
   scratch.file("fake.exe", "this is no program");
   const std::string missing = scratch / "missing.exe";

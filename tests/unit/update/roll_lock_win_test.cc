@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,59 @@ TEST_F(RollLockFiles, NameHeldByAnotherKindOfObjectLeavesTheRollUnguarded) {
   EXPECT_FALSE(outcome.ends());
   EXPECT_EQ(read("App\\a.txt"), "new a");
   EXPECT_FALSE(dir_.exists("App\\update"));
+}
+
+// What Windows answers a launch that opens a mutex made by another user or
+// by a launch with other elevation, with the shared security: the lock
+// rights and no more.
+HANDLE WINAPI othersMutex(LPSECURITY_ATTRIBUTES attributes, LPCWSTR name, DWORD flags,
+                          DWORD access) {
+  if ((access & ~kMutexLockAccess) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return CreateMutexExW(attributes, name, flags, access);
+}
+
+HANDLE WINAPI deniedMutex(LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
+TEST_F(RollLockFiles, ALockMadeByAnotherUserIsWaitedFor) {
+  const std::string updateDir = dir_ / "App/update";
+  Result<HeldRollLock> theirs = windowsRollLock().acquire(updateDir);
+  ASSERT_THAT(theirs, testing::IsOk());
+  const std::unique_ptr<RollLock> mine = makeWindowsRollLock(othersMutex);
+  std::atomic<bool> acquired{false};
+  std::future<bool> second = std::async(std::launch::async, [&] {
+    Result<HeldRollLock> held = mine->acquire(updateDir);
+    acquired = true;
+    return held.ok();
+  });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_FALSE(acquired) << "the other user's lock was not waited for";
+  theirs->reset();
+  ASSERT_EQ(second.wait_for(kPatience), std::future_status::ready);
+  EXPECT_TRUE(second.get());
+}
+
+TEST_F(RollLockFiles, ALockThatCannotBeHadLeavesTheRollUnguarded) {
+  put("App\\update\\a.txt", "new a");
+  const std::string app = dir_ / "App";
+  const std::unique_ptr<RollLock> denied = makeWindowsRollLock(deniedMutex);
+  EXPECT_THAT(
+      denied->acquire(app + "/update"),
+      ErrorIs(StartsWith("CreateMutex " + nameOf(app + "/update") + ": "), kErrorAccessDenied));
+  AppConf conf;
+  conf.BaseDir = app;
+  conf.Update.RollUpdate = true;
+  std::vector<std::string> lines;
+  const PhaseOutcome outcome = runUpdateRoll(
+      conf, [&](std::string_view l) { lines.emplace_back(l); }, fs_, *denied);
+  EXPECT_EQ(lines, std::vector<std::string>{"update dir at path " + app + "/update\n"});
+  EXPECT_FALSE(outcome.ends());
+  EXPECT_EQ(read("App\\a.txt"), "new a");
 }
 
 // Once the roll returns, on success and on failure, the launcher holds no
