@@ -18,10 +18,19 @@
 // text is quoted like an argument, its trailing backslashes doubled before
 // the closing quote, and the child sees them doubled; it names a folder, not
 // a program, so no start reaches that case.
+//
+// As the arguments of a batch program: every list that batchArgumentProblem
+// lets through gives a cmd.exe line on which, outside double quotes, stand
+// only letters, digits, blanks and # $ * + - . / : ? @ \ _ (nothing that
+// starts a command, a redirection or an escape); cmd.exe's expansion of '%'
+// (a '%' followed by '%' stays, "%cd:~,%" is empty, any other "%NAME%"
+// would be a variable) finds no variable; and the expanded line, split by
+// the usual rules, gives back the script path and exactly the arguments.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +136,68 @@ void checkQuoting(FuzzedDataProvider& in) {
         "arguments after the program name differ");
 }
 
+// The text after cmd.exe's expansion of '%' on its command line, or
+// nullopt when it would expand a variable.
+std::optional<std::string> expandPercents(std::string_view line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const std::size_t close = line[i] == '%' ? line.find('%', i + 1) : std::string_view::npos;
+    if (close == std::string_view::npos) {
+      out += line[i];
+    } else if (close == i + 1) {
+      out += '%';  // "%%": the first stays, the second may open a reference
+    } else if (line.substr(i + 1, close - i - 1) == "cd:~,") {
+      i = close;  // an empty part of the current directory's name
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool isBatchPlain(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         std::string_view("#$*+-./:?@\\_ ").find(c) != std::string_view::npos;
+}
+
+void checkBatchQuoting(FuzzedDataProvider& in) {
+  static constexpr char kChars[] = {'\\', ' ', '\t', 'a', '%', '&', '^', '!',    '<',
+                                    '|',  '(', ',',  '=', ';', ':', '~', '\xC3', '\xA9'};
+  const std::string script = "C:\\App %x%\\java.cmd";
+  std::vector<std::string> args;
+  const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 8);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string text = in.ConsumeRandomLengthString(32);
+    if (in.ConsumeBool()) {
+      for (char& c : text) c = kChars[static_cast<unsigned char>(c) % sizeof kChars];
+    }
+    if (launcher::batchArgumentProblem(text) != nullptr) continue;
+    args.push_back(text);
+  }
+  const std::string line = launcher::batchCommandLine(script, args);
+  constexpr std::string_view kHead = "cmd.exe /e:ON /v:OFF /d /c \"";
+  check(line.compare(0, kHead.size(), kHead) == 0 && line.back() == '"',
+        "batch line without cmd.exe's head or closing quote");
+  // cmd.exe drops the first and the last quote after /c.
+  const std::string_view inner =
+      std::string_view(line).substr(kHead.size(), line.size() - kHead.size() - 1);
+  bool quoted = false;
+  for (const char c : inner) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      check(isBatchPlain(c), "a character cmd.exe reads outside quotes");
+    }
+  }
+  check(!quoted, "unbalanced quotes on a batch line");
+  const std::optional<std::string> expanded = expandPercents(inner);
+  check(expanded.has_value(), "cmd.exe would expand a variable");
+  std::vector<std::string> want = {script};
+  want.insert(want.end(), args.begin(), args.end());
+  check(launcher::splitCommandLine(*expanded, kProgramPath) == want,
+        "a batch program's arguments do not split back");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -134,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkSplitting(line.view());
   FuzzedDataProvider in(data, size);
   checkQuoting(in);
+  checkBatchQuoting(in);
   return 0;
 }

@@ -49,19 +49,33 @@ void reportUpdate(const AppConf& conf, const CheckProbes& probes, std::vector<st
   }
 }
 
-// What each Java argument stands for, in the order of javaArguments.
-std::vector<std::string> argumentRoles(const AppConf& conf) {
-  const TavoApplicationSection& app = conf.TavoApplication;
-  std::vector<std::string> roles;
-  for (std::size_t i = 1; i <= app.JvmOpts.size(); ++i) {
-    roles.push_back("jvmOpts " + std::to_string(i));
+// The user options file's lines: where it is and what it gives. Its options
+// show among the arguments.
+void reportUserOptions(const AppConf& conf, const CheckProbes& probes,
+                       std::vector<UserOption>& options, std::vector<std::string>& out) {
+  const std::string& configured = conf.TavoApplication.UserOptionsFile;
+  if (configured.empty()) return;
+  if (!probes.userOptions) {
+    out.push_back(describeValue("user options file", configured));
+    out.push_back("user options file: not read on this system");
+    return;
   }
-  roles.insert(roles.end(),
-               {"", "platformBootstrap", "baseDir", "platformUpdateUrl", "applicationUpdateUrl"});
-  for (std::size_t i = 1; i <= app.ApplicationArguments.size(); ++i) {
-    roles.push_back("applicationArguments " + std::to_string(i));
+  UserOptions read = probes.userOptions(conf);
+  out.push_back(describeValue("user options file", read.path));
+  switch (read.outcome) {
+    case UserOptions::Outcome::Missing:
+      out.push_back("user options file: doesn't exist, adds no option");
+      break;
+    case UserOptions::Outcome::Unusable:
+      out.push_back(userOptionsIgnoredLine(read));
+      break;
+    case UserOptions::Outcome::Read:
+    case UserOptions::Outcome::NotConfigured:
+      out.push_back("user options file: " + std::to_string(read.options.size()) +
+                    (read.options.size() == 1 ? " option" : " options"));
+      options = std::move(read.options);
+      break;
   }
-  return roles;
 }
 
 }  // namespace
@@ -80,20 +94,32 @@ CheckReport checkReport(const AppConf& conf, const CheckProbes& probes) {
 
   const std::string& program = conf.TavoApplication.JavaExecutable;
   lines.push_back(describeValue("program", program));
-  const std::vector<std::string> args = javaArguments(conf);
-  const std::vector<std::string> roles = argumentRoles(conf);
+  std::vector<UserOption> userOptions;
+  reportUserOptions(conf, probes, userOptions, lines);
+  // A check has no arguments of its own to forward: the list shows where a
+  // launch's would go.
+  const std::vector<JavaArgument> args = composeJavaArguments(conf, userOptions, {});
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string label = "argument " + std::to_string(i + 1);
-    if (!roles[i].empty()) label += " (" + roles[i] + ")";
-    lines.push_back(describeValue(label, args[i]));
+    lines.push_back(describeValue(argumentLabel(i, args[i]), args[i].text));
   }
-  lines.push_back("command line: " + quoteCommandLine(program, args));
+  if (conf.TavoApplication.ForwardArguments) {
+    lines.push_back(
+        "forwarded arguments: the launcher's arguments after the configuration path, "
+        "after argument " +
+        std::to_string(args.size()));
+  }
 
-  const ProgramVerdict verdict =
-      probes.program ? probes.program(conf) : ProgramVerdict{ProgramVerdict::Kind::NotLookedUp, {}};
+  const ProgramVerdict verdict = probes.program
+                                     ? probes.program(conf, args)
+                                     : ProgramVerdict{ProgramVerdict::Kind::NotLookedUp, {}};
+  const bool planned = verdict.kind == ProgramVerdict::Kind::Found && !verdict.commandLine.empty();
+  lines.push_back("command line: " +
+                  (planned ? verdict.commandLine : quoteCommandLine(program, argumentTexts(args))));
+
   switch (verdict.kind) {
     case ProgramVerdict::Kind::Found:
-      lines.push_back("program file: " + verdict.text);
+      lines.push_back("program file: " + verdict.text +
+                      (verdict.runBy.empty() ? "" : ", a batch program run by " + verdict.runBy));
       break;
     case ProgramVerdict::Kind::NotStarted:
       lines.push_back("no program would be started: " + verdict.text);

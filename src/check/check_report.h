@@ -11,6 +11,8 @@
 #include "config/appconf.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "start/java_args.h"
+#include "start/user_options.h"
 
 namespace launcher {
 
@@ -20,8 +22,11 @@ struct CheckProbes {
   // The update folder's metadata, links followed, by a query that changes
   // nothing.
   std::function<Result<PathInfo>(const std::string& path)> updateFolder;
-  // What the start would find for the configuration.
-  std::function<ProgramVerdict(const AppConf&)> program;
+  // The user options file that the configuration names, read by a query
+  // that changes nothing.
+  std::function<UserOptions(const AppConf&)> userOptions;
+  // What the start would find for the configuration and its arguments.
+  std::function<ProgramVerdict(const AppConf&, const std::vector<JavaArgument>&)> program;
 };
 
 struct CheckReport {
@@ -31,8 +36,11 @@ struct CheckReport {
 
 // The report for `conf`: the update roll (from which folder, over which
 // one, whether the folder would be removed, and what the folder is), the
-// program text, each Java argument, the child's command line exactly, and
-// the program file or why none would be started.
+// program text, the user options file and what it gives, each Java argument
+// with its role (composeJavaArguments, as the start composes them), where
+// forwarded arguments would go, the child's command line exactly (the start
+// plan's when there is one), and the program file or why none would be
+// started.
 CheckReport checkReport(const AppConf& conf, const CheckProbes& probes);
 
 // `label` and a text as a report line: "<label>: <text>" when the text reads

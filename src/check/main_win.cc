@@ -12,6 +12,7 @@
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/environment_win.h"
+#include "start/start_application_win.h"
 
 // The process starts here: the link names this function as the entry point
 // and leaves out the C run time's start-up code. The program reads and
@@ -27,8 +28,10 @@ extern "C" [[noreturn]] void launcherEntry() {
   launcher::CheckSystem system;
   system.readConf = [](const std::string& confPath) { return launcher::readConf(confPath); };
   system.probes.updateFolder = [&fs](const std::string& path) { return fs.stat(path); };
-  system.probes.program = [&fs](const launcher::AppConf& conf) {
-    return launcher::plannedProgram(conf, launcher::startEnvironment(), fs);
+  system.probes.userOptions = launcher::windowsUserOptions;
+  system.probes.program = [&fs](const launcher::AppConf& conf,
+                                const std::vector<launcher::JavaArgument>& args) {
+    return launcher::plannedProgram(conf, args, launcher::startEnvironment(), fs);
   };
   system.notes.readBytes = [](const std::string& path) { return launcher::readWholeFile(path); };
   system.notes.pathInfo = [&fs](const std::string& path) { return fs.stat(path); };

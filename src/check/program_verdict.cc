@@ -28,16 +28,18 @@ class UnseenFiles final : public FileQueries {
 
 }  // namespace
 
-ProgramVerdict plannedProgram(const AppConf& conf, const StartEnvironment& env,
-                              const ProgramFiles& files) {
-  Result<StartPlan> plan = planStart(conf, env, files);
+ProgramVerdict plannedProgram(const AppConf& conf, const std::vector<JavaArgument>& args,
+                              const StartEnvironment& env, const ProgramFiles& files) {
+  Result<StartPlan> plan = planStart(conf, args, env, files);
   if (!plan) return {ProgramVerdict::Kind::NotStarted, plan.error().text};
-  return {ProgramVerdict::Kind::Found, std::move(plan->program)};
+  std::string runBy = plan->program == plan->programFile ? std::string() : plan->program;
+  return {ProgramVerdict::Kind::Found, std::move(plan->programFile), std::move(plan->commandLine),
+          std::move(runBy)};
 }
 
-ProgramVerdict programWithoutFiles(const AppConf& conf) {
+ProgramVerdict programWithoutFiles(const AppConf& conf, const std::vector<JavaArgument>& args) {
   UnseenFiles files;
-  ProgramVerdict verdict = plannedProgram(conf, StartEnvironment{}, files);
+  ProgramVerdict verdict = plannedProgram(conf, args, StartEnvironment{}, files);
   // Whatever the plan concluded after a file query would only hold for
   // files that are not there to be seen.
   if (files.asked) return {ProgramVerdict::Kind::NotLookedUp, {}};

@@ -58,11 +58,12 @@ extern "C" [[noreturn]] void launcherEntry() {
       [&fs, &rollLock](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
         return launcher::runUpdateRoll(conf, lines, fs, rollLock);
       },
-      [&handles](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
+      [&handles](const launcher::AppConf& conf, const std::vector<std::string>& forwarded,
+                 const launcher::LineWriter& lines) {
         // While the application runs, Ctrl+C and Ctrl+Break are its to
         // handle; the launcher stays to pass its exit status on.
         const launcher::ScopedInterruptsToChild interrupts;
-        return launcher::startApplication(conf, lines, handles);
+        return launcher::startApplication(conf, forwarded, lines, handles);
       },
   };
   std::optional<launcher::LaunchFailure> failure;

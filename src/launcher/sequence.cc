@@ -41,7 +41,8 @@ std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const Launc
     if (rolled.ends()) return *rolled.exitStatus;
   }
 
-  PhaseOutcome started = phases.startApplication(*conf, out);
+  const std::vector<std::string> forwarded(argv.begin() + 2, argv.end());
+  PhaseOutcome started = phases.startApplication(*conf, forwarded, out);
   notePhaseFailure(failure, *conf, started);
   if (started.ends()) return *started.exitStatus;
   return 0;

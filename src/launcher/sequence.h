@@ -19,7 +19,9 @@ namespace launcher {
 struct LaunchPhases {
   std::function<Result<AppConf>(const std::string& confPath)> readConf;
   std::function<PhaseOutcome(const AppConf&, const LineWriter&)> runUpdateRoll;
-  std::function<PhaseOutcome(const AppConf&, const LineWriter&)> startApplication;
+  // Given the launcher's arguments after the configuration path.
+  std::function<PhaseOutcome(const AppConf&, const std::vector<std::string>&, const LineWriter&)>
+      startApplication;
 };
 
 // The line written, after "read conf \n", when the command line names no
@@ -38,7 +40,8 @@ struct LaunchFailure {
 };
 
 // Runs the sequence for the split command line `argv` (program name first;
-// arguments after the configuration path are ignored) and returns the
+// the arguments after the configuration path go to startApplication, which
+// passes them on only when the configuration asks for it) and returns the
 // status the process is to end with. When the launch did not reach the
 // application and `failure` is given, *failure says why.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,

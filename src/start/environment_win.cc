@@ -63,9 +63,17 @@ std::string foldEnvironmentName(std::string_view name) {
   return narrow(upper);
 }
 
+std::string systemDirectory() {
+  wchar_t buf[MAX_PATH + 1];
+  const UINT n = GetSystemDirectoryW(buf, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  return narrow(std::wstring_view(buf, n));
+}
+
 StartEnvironment startEnvironment() {
   return {lookupEnvironment(), environmentEntries(),
-          environmentVariable("SYSTEMROOT").value_or(std::string()), foldEnvironmentName};
+          environmentVariable("SYSTEMROOT").value_or(std::string()), foldEnvironmentName,
+          systemDirectory()};
 }
 
 }  // namespace launcher

@@ -26,6 +26,9 @@ std::vector<std::string> environmentEntries();
 // invariant locale's case mapping.
 std::string foldEnvironmentName(std::string_view name);
 
+// The system folder (GetSystemDirectoryW), empty when it cannot be had.
+std::string systemDirectory();
+
 // The launcher's environment at this moment, as the start reads it.
 StartEnvironment startEnvironment();
 

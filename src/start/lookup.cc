@@ -30,6 +30,16 @@ bool hasExtension(std::string_view path) {
   return dot != std::string_view::npos && (lastSep == std::string_view::npos || dot > lastSep);
 }
 
+bool isBatchProgram(std::string_view path) {
+  const std::size_t end = path.find_last_not_of(". ");
+  if (end == std::string_view::npos) return false;
+  path = path.substr(0, end + 1);
+  constexpr std::size_t kLength = 4;  // ".bat", ".cmd"
+  if (path.size() < kLength) return false;
+  const std::string_view extension = path.substr(path.size() - kLength);
+  return equalsIgnoreAsciiCase(extension, ".bat") || equalsIgnoreAsciiCase(extension, ".cmd");
+}
+
 bool isPathForm(std::string_view text) {
   return text.find_first_of(":\\/") != std::string_view::npos;
 }

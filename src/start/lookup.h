@@ -64,6 +64,11 @@ std::vector<std::string> extensionList(const std::optional<std::string>& pathExt
 // holds a dot.
 bool hasExtension(std::string_view path);
 
+// True when Windows runs the program file `path` through cmd.exe: its
+// extension is .bat or .cmd in any case, after the trailing dots and blanks
+// that Windows drops from a file name (so "java.CMD. " is one).
+bool isBatchProgram(std::string_view path);
+
 // True when `text` names a path rather than a bare program name: it holds
 // a ':', '\' or '/'.
 bool isPathForm(std::string_view text);

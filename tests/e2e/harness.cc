@@ -113,6 +113,7 @@ std::string startFailureText(const Case& c, const Observed& o) {
       variable(o.launcherEnv, "NoDefaultCurrentDirectoryInExePath").has_value();
   env.entries = o.launcherEnv;
   env.systemRoot = variable(o.launcherEnv, "SYSTEMROOT").value_or("");
+  env.systemDirectory = systemDirectory();
   env.fold = foldEnvironmentName;
   const launcher::testing::CurrentDirectory cd(o.expand(c.cwd));
   const Result<StartPlan> plan = planStart(*conf, env, windowsFileSystem());

@@ -27,7 +27,7 @@ TEST(CheckReport, DeskExampleLineByLine) {
     asked.push_back(path);
     return PathInfo{EntryKind::folder};
   };
-  probes.program = [](const AppConf& c) {
+  probes.program = [](const AppConf& c, const std::vector<JavaArgument>&) {
     return found(c.TavoApplication.JavaExecutable + " (found)");
   };
   const CheckReport report = checkReport(conf, probes);
@@ -193,7 +193,7 @@ TEST(CheckReport, ProgramVerdictDecidesTheLastLineAndWhetherNothingStarts) {
     CheckProbes probes;
     List askedFor;
     if (c.verdict) {
-      probes.program = [&](const AppConf& asked) {
+      probes.program = [&](const AppConf& asked, const std::vector<JavaArgument>&) {
         askedFor.push_back(asked.TavoApplication.JavaExecutable);
         return *c.verdict;
       };
@@ -227,6 +227,97 @@ TEST(CheckReport, ArgumentsThatNeedQuotingShowEveryCharacter) {
                               "a\\\"b n") +
                       '\0' + "l",
                   "program file: not looked up on this system"));
+}
+
+// The user options file as the start reads it: its path expanded, what it
+// gives, and each option among the arguments with its role.
+TEST(CheckReport, UserOptionsFileAndItsOptions) {
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "javaw";
+  conf.TavoApplication.JvmOpts = {"-Xmx1g"};
+  conf.TavoApplication.UserOptionsFile = "%APPDATA%\\Acme\\jvm.options";
+  struct Case {
+    const char* name;
+    std::optional<UserOptions> read;  // nullopt: not read on this system
+    List lines;                       // from the user options lines to the command line
+  } cases[] = {
+      {"read",
+       UserOptions{UserOptions::Outcome::Read,
+                   "C:\\Users\\me\\AppData\\Roaming\\Acme\\jvm.options",
+                   {{3, "-Xmx4g"}},
+                   ""},
+       {"user options file: C:\\Users\\me\\AppData\\Roaming\\Acme\\jvm.options",
+        "user options file: 1 option", "argument 1 (jvmOpts 1): -Xmx1g",
+        "argument 2 (userOptionsFile line 3): -Xmx4g", "argument 3: -jar",
+        "argument 4 (platformBootstrap) is empty", "argument 5 (baseDir) is empty",
+        "argument 6 (platformUpdateUrl) is empty", "argument 7 (applicationUpdateUrl) is empty",
+        "command line: javaw -Xmx1g -Xmx4g -jar \"\" \"\" \"\" \"\""}},
+      {"missing",
+       UserOptions{UserOptions::Outcome::Missing, "C:\\Users\\me\\jvm.options", {}, ""},
+       {"user options file: C:\\Users\\me\\jvm.options",
+        "user options file: doesn't exist, adds no option", "argument 1 (jvmOpts 1): -Xmx1g",
+        "argument 2: -jar", "argument 3 (platformBootstrap) is empty",
+        "argument 4 (baseDir) is empty", "argument 5 (platformUpdateUrl) is empty",
+        "argument 6 (applicationUpdateUrl) is empty",
+        "command line: javaw -Xmx1g -jar \"\" \"\" \"\" \"\""}},
+      {"unusable",
+       UserOptions{UserOptions::Outcome::Unusable,
+                   "C:\\u\\jvm.options",
+                   {},
+                   "C:\\u\\jvm.options: line 2 is not UTF-8 text"},
+       {"user options file: C:\\u\\jvm.options",
+        "user options ignored: C:\\u\\jvm.options: line 2 is not UTF-8 text",
+        "argument 1 (jvmOpts 1): -Xmx1g", "argument 2: -jar",
+        "argument 3 (platformBootstrap) is empty", "argument 4 (baseDir) is empty",
+        "argument 5 (platformUpdateUrl) is empty", "argument 6 (applicationUpdateUrl) is empty",
+        "command line: javaw -Xmx1g -jar \"\" \"\" \"\" \"\""}},
+      {"not read here",
+       std::nullopt,
+       {"user options file: %APPDATA%\\Acme\\jvm.options",
+        "user options file: not read on this system", "argument 1 (jvmOpts 1): -Xmx1g",
+        "argument 2: -jar", "argument 3 (platformBootstrap) is empty",
+        "argument 4 (baseDir) is empty", "argument 5 (platformUpdateUrl) is empty",
+        "argument 6 (applicationUpdateUrl) is empty",
+        "command line: javaw -Xmx1g -jar \"\" \"\" \"\" \"\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckProbes probes;
+    List planned;  // the arguments the start plan was asked about
+    if (c.read) probes.userOptions = [&c](const AppConf&) { return *c.read; };
+    probes.program = [&planned](const AppConf&, const std::vector<JavaArgument>& args) {
+      planned = argumentTexts(args);
+      return found("C:\\jdk\\javaw.exe");
+    };
+    const CheckReport report = checkReport(conf, probes);
+    ASSERT_GE(report.lines.size(), 3u);
+    EXPECT_THAT(List(report.lines.begin() + 2, report.lines.end() - 1), ElementsAreArray(c.lines));
+    // The plan sees the same arguments as the lines.
+    EXPECT_EQ(planned.size(), c.lines.size() - 3);
+  }
+}
+
+TEST(CheckReport, ForwardedArgumentsAndABatchProgramsCommandLine) {
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "C:\\App\\java.cmd";
+  conf.TavoApplication.ForwardArguments = true;
+  CheckProbes probes;
+  probes.program = [](const AppConf&, const std::vector<JavaArgument>&) {
+    return ProgramVerdict{ProgramVerdict::Kind::Found, "C:\\App\\java.cmd",
+                          "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\java.cmd\" -jar \"\" \"\" \"\" "
+                          "\"\"\"",
+                          "C:\\windows\\system32\\cmd.exe"};
+  };
+  const CheckReport report = checkReport(conf, probes);
+  EXPECT_THAT(
+      List(report.lines.end() - 3, report.lines.end()),
+      ElementsAre("forwarded arguments: the launcher's arguments after the configuration path, "
+                  "after argument 5",
+                  "command line: cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\java.cmd\" -jar \"\" \"\" "
+                  "\"\" \"\"\"",
+                  "program file: C:\\App\\java.cmd, a batch program run by "
+                  "C:\\windows\\system32\\cmd.exe"));
+  EXPECT_FALSE(report.startsNothing);
 }
 
 TEST(DescribeValue, PlainEmptyOrQuoted) {

@@ -28,7 +28,7 @@ struct CheckRun {
       probed.push_back("folder " + path);
       return PathInfo{EntryKind::folder};
     };
-    system.probes.program = [this](const AppConf&) {
+    system.probes.program = [this](const AppConf&, const std::vector<JavaArgument>&) {
       probed.push_back("program");
       return verdict;
     };

@@ -34,12 +34,12 @@ TEST(PlannedProgram, TheFileTheStartWouldTakeOrWhyNone) {
       {"", Kind::NotStarted, "no program to start: javaExecutable is empty"},
   };
   for (const Case& c : cases) {
-    const ProgramVerdict v = plannedProgram(withProgram(c.program), env, files);
+    const ProgramVerdict v = plannedProgram(withProgram(c.program), {}, env, files);
     EXPECT_EQ(v.kind, c.kind) << c.program;
     EXPECT_EQ(v.text, c.text) << c.program;
   }
   env.lookup.noDefaultCurrentDirectory = true;
-  const ProgramVerdict alongThePath = plannedProgram(withProgram("javaw"), env, files);
+  const ProgramVerdict alongThePath = plannedProgram(withProgram("javaw"), {}, env, files);
   EXPECT_EQ(alongThePath.kind, Kind::Found);
   EXPECT_EQ(alongThePath.text, "C:\\jdk\\bin\\javaw.exe");
 }
@@ -62,13 +62,14 @@ TEST(ProgramWithoutFiles, OnlyWhatNeedsNoFile) {
       {"a relative path", withProgram(".\\javaw"), Kind::NotLookedUp, ""},
   };
   for (const Case& c : cases) {
-    const ProgramVerdict v = programWithoutFiles(c.conf);
+    const ProgramVerdict v = programWithoutFiles(c.conf, composeJavaArguments(c.conf, {}, {}));
     EXPECT_EQ(v.kind, c.kind) << c.name;
     EXPECT_EQ(v.text, c.text) << c.name;
   }
   AppConf nulArgument = withProgram("javaw");
   nulArgument.TavoApplication.ApplicationArguments = {std::string("a\0b", 3)};
-  const ProgramVerdict v = programWithoutFiles(nulArgument);
+  const ProgramVerdict v =
+      programWithoutFiles(nulArgument, composeJavaArguments(nulArgument, {}, {}));
   EXPECT_EQ(v.kind, Kind::NotStarted);
   EXPECT_EQ(v.text, "argument 6 holds a NUL character");
 }

@@ -32,8 +32,10 @@ class SequenceRun {
           out("roll line\n");
           return rollOutcome;
         },
-        [this](const AppConf& c, const LineWriter& out) {
-          events.push_back("start " + c.TavoApplication.JavaExecutable);
+        [this](const AppConf& c, const List& forwarded, const LineWriter& out) {
+          std::string event = "start " + c.TavoApplication.JavaExecutable;
+          for (const std::string& arg : forwarded) event += " <" + arg + ">";
+          events.push_back(event);
           out("run line");
           return startOutcome;
         },
@@ -123,13 +125,20 @@ TEST(LaunchSequence, LinesComeInOrderFromTheSamePhases) {
   EXPECT_THAT(r.lines, ElementsAre("read conf c.yaml\n", "roll line\n", "run line"));
 }
 
-TEST(LaunchSequence, ConfigurationPathIsTakenUnchangedAndLaterArgumentsIgnored) {
-  for (const List& argv : {List{"l", " C:\\My Dir\\%APPDATA%\\c.yaml "},
-                           List{"l", " C:\\My Dir\\%APPDATA%\\c.yaml ", "more", "", "args"}}) {
+TEST(LaunchSequence, ConfigurationPathIsTakenUnchangedAndLaterArgumentsHandedToTheStart) {
+  struct Case {
+    List argv;
+    const char* startEvent;
+  } cases[] = {
+      {{"l", " C:\\My Dir\\%APPDATA%\\c.yaml "}, "start javaw"},
+      {{"l", " C:\\My Dir\\%APPDATA%\\c.yaml ", "more", "", "a \"b\""},
+       "start javaw <more> <> <a \"b\">"},
+  };
+  for (const Case& c : cases) {
     SequenceRun r;
     r.conf = confWith(false);
-    EXPECT_EQ(r.run(argv), 0);
-    EXPECT_THAT(r.events, ElementsAre("readConf  C:\\My Dir\\%APPDATA%\\c.yaml ", "start javaw"));
+    EXPECT_EQ(r.run(c.argv), 0);
+    EXPECT_THAT(r.events, ElementsAre("readConf  C:\\My Dir\\%APPDATA%\\c.yaml ", c.startEvent));
     EXPECT_EQ(r.lines.front(), "read conf  C:\\My Dir\\%APPDATA%\\c.yaml \n");
   }
 }

@@ -36,6 +36,47 @@ TEST(JavaArguments, TextsAreTakenUnchanged) {
                                             "-jar", "", "", "", "", "", "\t"));
 }
 
+// The one composition: every argument with its role, in order, the user
+// options after the configured JVM options and the forwarded arguments at
+// the end (only when asked for).
+TEST(ComposeJavaArguments, RolesInOrder) {
+  AppConf c = deskConf();
+  c.TavoApplication.ForwardArguments = true;
+  const std::vector<UserOption> userOptions = {{2, "-Xmx4g"}, {5, "-Dx=a b"}};
+  const std::vector<JavaArgument> args =
+      composeJavaArguments(c, userOptions, {"C:\\Docs\\a b.acd", ""});
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    shown.push_back(argumentLabel(i, args[i]) + "=" + args[i].text);
+  }
+  EXPECT_THAT(
+      shown,
+      ElementsAre(
+          "argument 1 (jvmOpts 1)=-Xmx512m", "argument 2 (jvmOpts 2)=-Dapp.mode=desk",
+          "argument 3 (userOptionsFile line 2)=-Xmx4g",
+          "argument 4 (userOptionsFile line 5)=-Dx=a b", "argument 5=-jar",
+          "argument 6 (platformBootstrap)=C:\\Apps\\Desk\\boot.jar",
+          "argument 7 (baseDir)=C:\\Apps\\Desk",
+          "argument 8 (platformUpdateUrl)=file:///D:/upd/platform",
+          "argument 9 (applicationUpdateUrl)=", "argument 10 (applicationArguments 1)=--title",
+          "argument 11 (applicationArguments 2)=say \"hi\"",
+          "argument 12 (applicationArguments 3)=C:\\My Data\\",
+          "argument 13 (forwarded 1)=C:\\Docs\\a b.acd", "argument 14 (forwarded 2)="));
+}
+
+TEST(ComposeJavaArguments, ForwardedOnlyWhenAskedFor) {
+  AppConf c;
+  const std::vector<std::string> forwarded = {"doc.acd", "--x"};
+  EXPECT_THAT(argumentTexts(composeJavaArguments(c, {}, forwarded)),
+              ElementsAre("-jar", "", "", "", ""));
+  c.TavoApplication.ForwardArguments = true;
+  EXPECT_THAT(argumentTexts(composeJavaArguments(c, {}, forwarded)),
+              ElementsAre("-jar", "", "", "", "", "doc.acd", "--x"));
+  EXPECT_THAT(argumentTexts(composeJavaArguments(c, {}, {})), ElementsAre("-jar", "", "", "", ""));
+  EXPECT_EQ(announcementLine("j", argumentTexts(composeJavaArguments(c, {}, forwarded))),
+            "run j [-jar     doc.acd --x]");
+}
+
 TEST(Announcement, Format) {
   struct Case {
     std::string program;

@@ -32,6 +32,29 @@ TEST(ExtensionList, FromPathExt) {
     EXPECT_EQ(extensionList(c.value), c.list) << c.value.value_or("unset");
 }
 
+TEST(IsBatchProgram, ExtensionWithoutCaseAfterTrailingDotsAndBlanks) {
+  struct Case {
+    const char* path;
+    bool batch;
+  } cases[] = {
+      {"C:\\App\\java.bat", true},
+      {"C:\\App\\java.cmd", true},
+      {"C:\\App\\java.CMD.", true},
+      {"C:\\App\\java.Bat . .", true},
+      {"java.cMd", true},
+      {".bat", true},
+      {"C:\\App\\java.exe", false},
+      {"C:\\App\\java.cmdx", false},
+      {"C:\\App\\javacmd", false},
+      {"C:\\App.cmd\\java", false},
+      {"C:\\App\\java.exe.", false},
+      {"bat", false},
+      {"", false},
+      {". .", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isBatchProgram(c.path), c.batch) << c.path;
+}
+
 TEST(HasExtension, DotAfterTheLastSeparator) {
   struct Case {
     const char* path;

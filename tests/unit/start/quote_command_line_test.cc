@@ -71,5 +71,82 @@ TEST(QuoteCommandLine, SplittingGivesBackTheArguments) {
   }
 }
 
+// What cmd.exe must leave alone: special characters only inside quotes,
+// every '%' broken up, the trailing backslashes doubled for the program that
+// reads the argument back by the usual rules.
+TEST(QuoteBatchArgument, Rules) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"", "\"\""},
+      {"plain", "plain"},
+      {"-Xmx4g", "-Xmx4g"},
+      {"C:\\App\\lib\\boot.jar", "C:\\App\\lib\\boot.jar"},
+      {"file:///D:/upd/platform", "file:///D:/upd/platform"},
+      {"#$*+-./:?@\\_", "#$*+-./:?@\\_"},
+      {"a b", "\"a b\""},
+      {"a\tb", "\"a\tb\""},
+      {"x&echo>pwned.txt", "\"x&echo>pwned.txt\""},
+      {"a|b", "\"a|b\""},
+      {"<in", "\"<in\""},
+      {"^", "\"^\""},
+      {"(x)", "\"(x)\""},
+      {"!PATH!", "\"!PATH!\""},
+      // Separators of a batch file's arguments.
+      {"-Dx=1", "\"-Dx=1\""},
+      {"a,b;c", "\"a,b;c\""},
+      {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},
+      {"http://h/a%41b?q=1&r=%", "\"http://h/a%%cd:~,%41b?q=1&r=%%cd:~,%\""},
+      {"%", "\"%%cd:~,%\""},
+      // A trailing run of backslashes is doubled before the closing quote;
+      // inner ones stay.
+      {"C:\\dir\\", "\"C:\\dir\\\\\""},
+      {"C:\\My Data\\\\", "\"C:\\My Data\\\\\\\\\""},
+      {"\\", "\"\\\\\""},
+      {"\\\\server\\share", "\\\\server\\share"},
+      // Beyond ASCII and controls: quoted.
+      {"\xC3\xA9", "\"\xC3\xA9\""},
+      {"a\xC2\xA0"
+       "b",
+       "\"a\xC2\xA0"
+       "b\""},
+      {"\x01", "\"\x01\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoteBatchArgument(c.in), c.out) << "text: " << c.in;
+}
+
+TEST(BatchArgumentProblem, LineBreaksAndQuotesCannotPass) {
+  struct Case {
+    const char* in;
+    const char* problem;  // nullptr: passes
+  } cases[] = {
+      {"", nullptr},
+      {"x&echo>pwned.txt", nullptr},
+      {"%PATH% ^ ! \\ \t", nullptr},
+      {"a\nb", "holds a line break"},
+      {"a\rb", "holds a line break"},
+      {"\r\n", "holds a line break"},
+      {"say \"hi\"", "holds a double quote"},
+      {"\"", "holds a double quote"},
+      {"\"\n", "holds a line break"},
+  };
+  for (const Case& c : cases) {
+    const char* problem = batchArgumentProblem(c.in);
+    EXPECT_EQ(problem == nullptr ? std::string("<none>") : std::string(problem),
+              c.problem == nullptr ? std::string("<none>") : std::string(c.problem))
+        << "text: " << c.in;
+  }
+}
+
+TEST(BatchCommandLine, CmdRunsTheScriptWithTheArgumentsInOnePairOfQuotes) {
+  EXPECT_EQ(batchCommandLine("C:\\App\\java.cmd", {}),
+            "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\java.cmd\"\"");
+  EXPECT_EQ(
+      batchCommandLine("C:\\Program Files\\App 100%\\run.bat", {"-jar", "", "a&b", "C:\\x\\"}),
+      "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\Program Files\\App 100%%cd:~,%\\run.bat\" -jar "
+      "\"\" \"a&b\" \"C:\\x\\\\\"\"");
+}
+
 }  // namespace
 }  // namespace launcher

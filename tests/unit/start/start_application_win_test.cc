@@ -82,7 +82,7 @@ class StartChild : public ::testing::Test {
   ChildRun start(const StdHandles& handles = {nullptr, nullptr}) {
     ChildRun run{PhaseOutcome::goOn(), {}, {}};
     run.outcome = startApplication(
-        conf, [&](std::string_view l) { run.lines.emplace_back(l); }, handles);
+        conf, forwarded, [&](std::string_view l) { run.lines.emplace_back(l); }, handles);
     run.report = ScratchDir::read(scratch / "report.txt");
     DeleteFileW(widen(scratch / "report.txt").c_str());
     return run;
@@ -105,6 +105,7 @@ class StartChild : public ::testing::Test {
   ScratchDir scratch;
   ScopedVariable reportVar, exitVar, sayVar;
   AppConf conf;
+  std::vector<std::string> forwarded;
 };
 
 TEST_F(StartChild, ExitCodePassesOnWithAll32Bits) {
@@ -153,6 +154,38 @@ TEST_F(StartChild, BareNameOnTheSearchPathKeepsItsTextOnTheCommandLine) {
   conf.TavoApplication.JavaExecutable = "javaw";
   const ChildRun run = start();
   EXPECT_EQ(item(run.report, "cmdline"), "javaw -jar \"\" \"\" \"\" \"\"");
+}
+
+// The launcher's further arguments and the user's own JVM options reach the
+// child where the one composition puts them, and the run line shows them.
+TEST_F(StartChild, ForwardedArgumentsAndUserOptionsReachTheChild) {
+  ScopedVariable dir("LAUNCH_TEST_OPTIONS_DIR", scratch.path().c_str());
+  scratch.file("jvm.options", "\xEF\xBB\xBF# more memory\r\n  -Xmx4g \r\n\r\n");
+  const std::string program = conf.TavoApplication.JavaExecutable;
+  conf.TavoApplication.UserOptionsFile = "%LAUNCH_TEST_OPTIONS_DIR%\\jvm.options";
+  conf.TavoApplication.ApplicationArguments = {"--open"};
+  conf.TavoApplication.ForwardArguments = true;
+  forwarded = {"C:\\Docs\\a b.acd", ""};
+  const ChildRun run = start();
+  EXPECT_THAT(run.lines,
+              ElementsAre("run " + program + " [-Xmx4g -jar     --open C:\\Docs\\a b.acd ]"));
+  EXPECT_EQ(item(run.report, "cmdline"),
+            quoteArgument(program) +
+                " -Xmx4g -jar \"\" \"\" \"\" \"\" --open \"C:\\Docs\\a b.acd\" \"\"");
+
+  // Not UTF-8: one line says so, and the start goes on without the file.
+  scratch.file("jvm.options", "-Xmx4g\n-Dname=\xE9\n");
+  const ChildRun ignored = start();
+  EXPECT_THAT(ignored.lines,
+              ElementsAre("user options ignored: " + scratch.path() +
+                              "\\jvm.options: line 2 is not UTF-8 text\n",
+                          "run " + program + " [-jar     --open C:\\Docs\\a b.acd ]"));
+  EXPECT_NE(ignored.report, "");
+
+  // A missing file adds nothing and says nothing.
+  DeleteFileW(widen(scratch / "jvm.options").c_str());
+  EXPECT_THAT(start().lines,
+              ElementsAre("run " + program + " [-jar     --open C:\\Docs\\a b.acd ]"));
 }
 
 TEST_F(StartChild, HandlesEnvironmentAndInheritance) {
@@ -232,7 +265,8 @@ TEST_F(StartChild, FailuresStartNothingAndGoOn) {
   for (const Case& c : cases) {
     AppConf saved = conf;
     c.change(conf);
-    const Result<std::uint32_t> why = runApplication(conf, {nullptr, nullptr});
+    const Result<std::uint32_t> why =
+        runApplication(conf, composeJavaArguments(conf, {}, {}), {nullptr, nullptr});
     EXPECT_THAT(why, c.why) << c.name;
     const ChildRun run = start();
     EXPECT_FALSE(run.outcome.ends()) << c.name;
@@ -257,7 +291,7 @@ TEST_F(StartChild, BareNameOnlyInTheCurrentDirectoryIsRefused) {
   const ChildRun refused = start();
   EXPECT_FALSE(refused.outcome.ends());
   EXPECT_EQ(refused.report, "");
-  EXPECT_THAT(runApplication(conf, {nullptr, nullptr}),
+  EXPECT_THAT(runApplication(conf, composeJavaArguments(conf, {}, {}), {nullptr, nullptr}),
               ErrorIs(StartsWith("program javaw refused: javaw.exe is in the current directory")));
 
   // As a path it is started from the current directory.

@@ -72,6 +72,7 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
   FakeFiles files;
   files.file("C:\\jdk\\javaw.exe").file("here.exe").file("rel\\relonly.exe", 7);
   files.file(withNul("C:\\n", "x\\nul.exe"));
+  files.file("C:\\jdk\\run.cmd");
   struct Case {
     const char* name;
     std::function<void(AppConf&, StartEnvironment&)> change;
@@ -140,6 +141,42 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
          e.lookup.noDefaultCurrentDirectory = true;
        },
        ErrorIs("the resolved program path holds a NUL character", kErrorInvalidName), true},
+      {"a line break in an argument of a batch program",
+       [](AppConf& c, StartEnvironment& e) {
+         c.TavoApplication.JavaExecutable = "C:\\jdk\\run.cmd";
+         c.TavoApplication.ApplicationArguments = {"a", "two\nlines"};
+         e.systemDirectory = "C:\\Windows\\system32";
+       },
+       ErrorIs("argument 7 (applicationArguments 2) cannot be passed to the batch program "
+               "C:\\jdk\\run.cmd: it holds a line break",
+               0),
+       true},
+      {"a double quote in an argument of a batch program found by a bare name",
+       [](AppConf& c, StartEnvironment& e) {
+         c.TavoApplication.JavaExecutable = "run";
+         c.TavoApplication.JvmOpts = {"-Dx=\"y\""};
+         e.lookup.path = "C:\\jdk";
+         e.lookup.noDefaultCurrentDirectory = true;
+         e.systemDirectory = "C:\\Windows\\system32";
+       },
+       ErrorIs("argument 1 (jvmOpts 1) cannot be passed to the batch program "
+               "C:\\jdk\\run.cmd: it holds a double quote",
+               0),
+       true},
+      {"a batch program without a system folder",
+       [](AppConf& c, StartEnvironment&) { c.TavoApplication.JavaExecutable = "C:\\jdk\\run.cmd"; },
+       ErrorIs("the batch program C:\\jdk\\run.cmd needs cmd.exe, and the system folder is not "
+               "known",
+               0),
+       true},
+      {"command line one character too long",
+       [](AppConf& c, StartEnvironment&) {
+         // "C:\jdk\javaw.exe" (16), a blank, the option, " -jar" and four
+         // " \"\"" (17 + 12): 32,767 units in all.
+         c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
+         c.TavoApplication.JvmOpts = {std::string(32733, 'x')};
+       },
+       ErrorIs("command line too long: 32,767 characters, at most 32,766", 0), true},
       {"NUL in an environment entry",
        [](AppConf& c, StartEnvironment& e) {
          c.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
@@ -168,6 +205,84 @@ TEST(PlanStart, WhyNothingCanBeStarted) {
     EXPECT_THAT(planStart(conf, env, files), c.why) << c.name;
     EXPECT_EQ(!files.queries.empty(), c.looksUp) << c.name;
   }
+}
+
+TEST(PlanStart, CommandLineLengthCountsUtf16Units) {
+  FakeFiles files;
+  files.file("C:\\jdk\\javaw.exe");
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "C:\\jdk\\javaw.exe";
+  const StartEnvironment env;
+  struct Case {
+    std::string option;
+    const char* why;  // nullptr: planned
+  } cases[] = {
+      {std::string(32732, 'x'), nullptr},
+      // Two bytes of UTF-8, one unit each.
+      {"-D=" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 32729; ++i) s += "\xC3\xA9";
+             return s;
+           }(),
+       nullptr},
+      // Four bytes of UTF-8, two units each (a surrogate pair).
+      {[] {
+         std::string s;
+         for (int i = 0; i < 16366; ++i) s += "\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       nullptr},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 16367; ++i) s += "\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       "command line too long: 32,768 characters, at most 32,766"},
+      {std::string(100000, 'x'), "command line too long: 100,034 characters, at most 32,766"},
+  };
+  for (const Case& c : cases) {
+    conf.TavoApplication.JvmOpts = {c.option};
+    const Result<StartPlan> plan = planStart(conf, env, files);
+    if (c.why == nullptr) {
+      EXPECT_THAT(plan, IsOk()) << c.option.size();
+    } else {
+      EXPECT_THAT(plan, ErrorIs(c.why, 0)) << c.option.size();
+    }
+  }
+}
+
+// A batch program is started as cmd.exe from the system folder, running the
+// file the lookup found, every argument quoted for cmd.exe.
+TEST(PlanStart, BatchProgramRunsThroughCmdFromTheSystemFolder) {
+  FakeFiles files;
+  files.file("C:\\App\\bin\\java.CMD");
+  AppConf conf;
+  conf.TavoApplication.JavaExecutable = "C:\\App\\bin\\java.CMD";
+  conf.TavoApplication.ApplicationArguments = {"x&echo>pwned.txt", "%PATH%"};
+  conf.TavoApplication.ForwardArguments = true;
+  StartEnvironment env;
+  env.lookup.path = "C:\\App\\bin";
+  env.lookup.noDefaultCurrentDirectory = true;
+  env.systemDirectory = "C:\\Windows\\system32";
+  const Result<StartPlan> plan = planStart(
+      conf, composeJavaArguments(conf, {{1, "-Xmx4g"}}, {"C:\\Docs\\a b.acd"}), env, files);
+  ASSERT_THAT(plan, IsOk());
+  EXPECT_EQ(plan->program, "C:\\Windows\\system32\\cmd.exe");
+  EXPECT_EQ(plan->programFile, "C:\\App\\bin\\java.CMD");
+  EXPECT_EQ(
+      plan->commandLine,
+      "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\App\\bin\\java.CMD\" -Xmx4g -jar \"\" \"\" \"\" \"\" "
+      "\"x&echo>pwned.txt\" \"%%cd:~,%PATH%%cd:~,%\" \"C:\\Docs\\a b.acd\"\"");
+
+  // Any other program keeps the program text and the usual quoting.
+  files.file("C:\\App\\bin\\java.exe");
+  conf.TavoApplication.JavaExecutable = "java";
+  const Result<StartPlan> exe = planStart(conf, env, files);
+  ASSERT_THAT(exe, IsOk());
+  EXPECT_EQ(exe->program, "C:\\App\\bin\\java.exe");
+  EXPECT_EQ(exe->programFile, "C:\\App\\bin\\java.exe");
+  EXPECT_EQ(exe->commandLine, "java -jar \"\" \"\" \"\" \"\" x&echo>pwned.txt %PATH%");
 }
 
 TEST(PlanStart, NulInAnEntryThatCollapsesAwayIsNoFailure) {
