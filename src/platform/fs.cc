@@ -6,7 +6,7 @@ namespace launcher {
 
 EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag) {
   if ((attributes & kAttrReparsePoint) != 0 &&
-      (reparseTag == kReparseTagSymlink || reparseTag == kReparseTagMountPoint)) {
+      (reparseTag == 0 || (reparseTag & kReparseTagNameSurrogateBit) != 0)) {
     return EntryKind::link;
   }
   return (attributes & kAttrDirectory) != 0 ? EntryKind::folder : EntryKind::file;

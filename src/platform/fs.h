@@ -28,9 +28,13 @@
 
 namespace launcher {
 
-// Reparse tags that make a folder entry a link.
+// Reparse tags. A tag with the name-surrogate bit names another file or
+// folder (symbolic links, junctions, the Linux subsystem's links, container
+// links); the others are data of the entry itself (cloud placeholders,
+// deduplicated files).
 inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000Cu;
 inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003u;
+inline constexpr std::uint32_t kReparseTagNameSurrogateBit = 0x20000000u;
 
 // Attribute bits as Windows reports them in a listing.
 inline constexpr std::uint32_t kAttrReadOnly = 0x1u;
@@ -47,10 +51,12 @@ struct DirEntry {
   bool dirAttribute = false;  // the entry carries the directory attribute
 };
 
-// The kind of a listed entry: a reparse point with the symbolic-link or the
-// mount-point tag is a link (whether it points to a file or a folder);
-// otherwise the directory attribute makes a folder and everything else is a
-// file, reparse points with other tags included.
+// The kind of a listed entry: a reparse point whose tag has the
+// name-surrogate bit, or whose tag reads as 0 (it could not be read, or the
+// system reports none, as Wine does for a Linux symbolic link), is a link,
+// whether it points to a file or a folder; otherwise the directory
+// attribute makes a folder and everything else is a file, reparse points
+// with other tags included.
 EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag);
 
 // Metadata of a path.
