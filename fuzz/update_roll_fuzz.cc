@@ -147,6 +147,13 @@ class FaultFrom final : public FileSystem {
   Status removeDir(std::string_view path) override {
     return run(Op::removeDir, path, [&] { return inner_.removeDir(path); });
   }
+  // Asked only for options that the fuzzed rolls leave off.
+  Status rename(std::string_view from, std::string_view to) override {
+    return inner_.rename(from, to);
+  }
+  Result<std::string> programFile() override { return inner_.programFile(); }
+  std::uint64_t monotonicMs() override { return inner_.monotonicMs(); }
+  void sleepMs(std::uint32_t ms) override { inner_.sleepMs(ms); }
 
  private:
   struct OpenFile {

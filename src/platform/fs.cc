@@ -40,6 +40,12 @@ Status makeDirsByWalk(FileSystem& fs, std::string_view path,
   return Status::success();
 }
 
+Error renameError(std::string_view from, std::string_view to, Error inner) {
+  std::string paths(from);
+  paths.append(" ").append(to);
+  return pathError("rename", paths, std::move(inner));
+}
+
 std::string joinEntryPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.empty() && out.back() != '\\' && out.back() != '/') out.push_back('\\');

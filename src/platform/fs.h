@@ -11,6 +11,7 @@
 //   list                   "open", "readdir", "FindNextFile"
 //   makeDirs               "mkdir"
 //   openRead, createAlways "open"
+//   rename                 "rename" (both paths: "rename <from> <to>: ...")
 //   read / write / flush   "read" / "write" / "sync"
 //   setReadOnly            "chmod"
 //   close                  "close"
@@ -98,9 +99,10 @@ class FileSystem {
   // Opens an existing file for reading; others may go on reading and
   // writing it.
   virtual Result<FileHandle> openRead(std::string_view path) = 0;
-  // Creates a file for reading and writing, truncating an existing one;
-  // others may read and write it meanwhile. A folder in the way fails with
-  // the message "is a directory".
+  // Creates a file for reading and writing, truncating an existing one,
+  // with no sharing: while any other process has the file open, this fails
+  // with a sharing violation and the file stays as it was. A folder in the
+  // way fails with the message "is a directory".
   virtual Result<FileHandle> createAlways(std::string_view path) = 0;
   // Reads up to `size` bytes; `got` is the count read (0 at the end), also
   // when an error is returned.
@@ -118,6 +120,16 @@ class FileSystem {
   virtual Status deleteFile(std::string_view path) = 0;
   // Removes an empty folder, or a symbolic link or junction to a folder.
   virtual Status removeDir(std::string_view path) = 0;
+  // Gives the file `from` the name `to` on the same volume; fails when `to`
+  // exists. A running program's file can be renamed.
+  virtual Status rename(std::string_view from, std::string_view to) = 0;
+
+  // The path of the running program's own executable file.
+  virtual Result<std::string> programFile() = 0;
+  // Milliseconds of a clock that only moves forwards, and a pause on it:
+  // what an operation that is tried again for a while measures time with.
+  virtual std::uint64_t monotonicMs() = 0;
+  virtual void sleepMs(std::uint32_t ms) = 0;
 };
 
 // The walk behind makeDirs, shared by implementations: goes up from `path`
@@ -128,6 +140,10 @@ class FileSystem {
 Status makeDirsByWalk(FileSystem& fs, std::string_view path,
                       const std::function<Status(const std::string&)>& makeOne,
                       const std::function<Error(const std::string&)>& fileInTheWay);
+
+// The error of a rename: "rename <from> <to>: <inner text>", with the inner
+// error's code.
+Error renameError(std::string_view from, std::string_view to, Error inner);
 
 // Joins a folder path and an entry name with "\", adding no second
 // separator when the folder path already ends with one.

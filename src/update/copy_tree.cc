@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/error_codes.h"
 #include "platform/winpath.h"
+#include "update/running_program.h"
 
 namespace launcher {
 
 namespace {
 
 constexpr std::size_t kCopyBufferSize = std::size_t{32} * 1024;
+// The pause between two tries of an open refused for a sharing violation.
+constexpr std::uint32_t kBusyPauseMs = 50;
 
 // One folder being copied: its paths and its sorted listing. Only the
 // folders on the way from the top to the current entry are held.
@@ -41,6 +45,7 @@ struct Walk {
   std::string dst;
   std::optional<FileIdentity> dstId;  // once the destination exists
   std::vector<Level> levels;
+  CopyOptions options;
 };
 
 // Where the volume reports no identities, the cleaned texts still show a
@@ -89,6 +94,48 @@ Status checkLevel(FileSystem& fs, const Walk& walk, const std::string& src,
   return Status::success();
 }
 
+// The complete listing of `dir`, sorted by name. std::string compares as
+// unsigned bytes: UTF-8 byte order, code-point order, case-sensitive. The
+// names of one folder differ, so any sort gives this order; the heap sort is
+// the smallest in code.
+Result<std::vector<DirEntry>> sortedListing(FileSystem& fs, const std::string& dir) {
+  Result<std::vector<DirEntry>> listing = fs.list(dir);
+  if (!listing) return listing;
+  std::vector<DirEntry>& entries = *listing;
+  auto before = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
+  std::make_heap(entries.begin(), entries.end(), before);
+  std::sort_heap(entries.begin(), entries.end(), before);
+  return listing;
+}
+
+bool isBusy(const Error& e) { return e.code == kErrorSharingViolation; }
+
+// `open` again while it is refused for a sharing violation, pausing between
+// tries, until it succeeds, fails otherwise, or `allowanceMs` have passed
+// since the refusal `first`.
+template <class Open>
+Result<FileHandle> tryAgainWhileBusy(FileSystem& fs, std::uint32_t allowanceMs,
+                                     Result<FileHandle> first, const Open& open) {
+  Result<FileHandle> opened = std::move(first);
+  const std::uint64_t since = fs.monotonicMs();
+  while (!opened && isBusy(opened.error())) {
+    const std::uint64_t spent = fs.monotonicMs() - since;
+    if (spent >= allowanceMs) break;
+    fs.sleepMs(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kBusyPauseMs, allowanceMs - spent)));
+    opened = open();
+  }
+  return opened;
+}
+
+// Whether `path` is the running program's own file (by identity, so that
+// any spelling of its path counts).
+bool isRunningProgram(FileSystem& fs, const std::string& path, const CopyOptions& options) {
+  if (!options.runningProgram) return false;
+  Result<FileIdentity> id = fs.identity(path);
+  return id && *id == *options.runningProgram;
+}
+
 // Steps for one folder before its entries: it must be a folder, the
 // destination is made, and the listing is read completely and sorted.
 Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk) {
@@ -109,16 +156,9 @@ Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk)
     Status level = checkLevel(fs, walk, src, dst);
     if (!level) return level;
   }
-  Result<std::vector<DirEntry>> listing = fs.list(src);
-  if (!listing) return listing.takeError();
-  std::vector<DirEntry> entries = std::move(*listing);
-  // std::string compares as unsigned bytes: UTF-8 byte order, code-point
-  // order, case-sensitive. The names of one folder differ, so any sort gives
-  // this order; the heap sort is the smallest in code.
-  auto before = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
-  std::make_heap(entries.begin(), entries.end(), before);
-  std::sort_heap(entries.begin(), entries.end(), before);
-  walk.levels.push_back(Level{std::move(src), std::move(dst), std::move(entries), 0});
+  Result<std::vector<DirEntry>> entries = sortedListing(fs, src);
+  if (!entries) return entries.takeError();
+  walk.levels.push_back(Level{std::move(src), std::move(dst), std::move(*entries), 0});
   return Status::success();
 }
 
@@ -149,9 +189,21 @@ Status copyContents(FileSystem& fs, FileHandle in, FileHandle out, std::string_v
 }  // namespace
 
 Status copyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
+  return copyFile(fs, src, dst, CopyOptions{});
+}
+
+Status copyFile(FileSystem& fs, std::string_view src, std::string_view dst,
+                const CopyOptions& options) {
   Result<FileHandle> in = fs.openRead(src);
   if (!in) return in.takeError();
-  Result<FileHandle> out = fs.createAlways(dst);
+  auto create = [&] { return fs.createAlways(dst); };
+  Result<FileHandle> out = create();
+  if (!out && isRunningProgram(fs, std::string(dst), options)) {
+    (void)fs.close(*in);
+    return replaceRunningFile(fs, src, dst);
+  }
+  if (!out && isBusy(out.error()))
+    out = tryAgainWhileBusy(fs, kBusyAllowanceMs, std::move(out), create);
   if (!out) {
     (void)fs.close(*in);
     return out.takeError();
@@ -164,11 +216,17 @@ Status copyFile(FileSystem& fs, std::string_view src, std::string_view dst) {
 }
 
 Status copyTree(FileSystem& fs, std::string_view src, std::string_view dst) {
+  return copyTree(fs, src, dst, CopyOptions{}).status;
+}
+
+CopyOutcome copyTree(FileSystem& fs, std::string_view src, std::string_view dst,
+                     const CopyOptions& options) {
   Walk walk;
   walk.src = cleanWindowsPath(src);
   walk.dst = cleanWindowsPath(dst);
+  walk.options = options;
   Status entered = enterFolder(fs, walk.src, walk.dst, walk);
-  if (!entered) return entered;
+  if (!entered) return CopyOutcome{std::move(entered)};
   while (!walk.levels.empty()) {
     Level& level = walk.levels.back();
     if (level.next == level.entries.size()) {
@@ -182,10 +240,10 @@ Status copyTree(FileSystem& fs, std::string_view src, std::string_view dst) {
     // `level` may move once enterFolder adds a level.
     Status done = entry.kind == EntryKind::folder
                       ? enterFolder(fs, std::move(srcPath), std::move(dstPath), walk)
-                      : copyFile(fs, srcPath, dstPath);
-    if (!done) return done;
+                      : copyFile(fs, srcPath, dstPath, walk.options);
+    if (!done) return CopyOutcome{std::move(done)};
   }
-  return Status::success();
+  return CopyOutcome{};
 }
 
 }  // namespace launcher

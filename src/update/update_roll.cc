@@ -6,6 +6,7 @@
 #include "update/copy_tree.h"
 #include "update/remove_tree.h"
 #include "update/roll_lock.h"
+#include "update/running_program.h"
 
 namespace launcher {
 
@@ -23,13 +24,27 @@ PhaseOutcome skip(const LineWriter& out, const std::string& updateDir) {
   return PhaseOutcome::goOn();
 }
 
+// What the copy is asked to do beyond the plain merge. The running
+// program's own file is known by its identity; the files that earlier rolls
+// moved aside from it go first, as far as they no longer run.
+CopyOptions copyOptions(FileSystem& fs) {
+  CopyOptions options;
+  Result<std::string> program = fs.programFile();
+  if (program) {
+    removeMovedAsideFiles(fs, *program);
+    Result<FileIdentity> id = fs.identity(*program);
+    if (id) options.runningProgram = *id;
+  }
+  return options;
+}
+
 // The roll once the update folder was found: the copy and the removal.
 PhaseOutcome rollIn(const AppConf& conf, const LineWriter& out, FileSystem& fs,
                     const std::string& updateDir) {
   out("update dir at path " + updateDir + "\n");
-  Status copied = copyTree(fs, updateDir, conf.BaseDir);
-  if (!copied) {
-    out("update roll error " + copied.error().text + "\n");
+  const CopyOutcome copied = copyTree(fs, updateDir, conf.BaseDir, copyOptions(fs));
+  if (!copied.status) {
+    out("update roll error " + copied.status.error().text + "\n");
     return PhaseOutcome::endWith(-1);
   }
 
