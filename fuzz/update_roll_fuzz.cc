@@ -148,6 +148,9 @@ class FaultFrom final : public FileSystem {
     return run(Op::removeDir, path, [&] { return inner_.removeDir(path); });
   }
   // Asked only for options that the fuzzed rolls leave off.
+  Result<FileHandle> openUnshared(std::string_view path) override {
+    return inner_.openUnshared(path);
+  }
   Status rename(std::string_view from, std::string_view to) override {
     return inner_.rename(from, to);
   }

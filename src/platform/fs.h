@@ -10,7 +10,8 @@
 //                          query after a sharing violation)
 //   list                   "open", "readdir", "FindNextFile"
 //   makeDirs               "mkdir"
-//   openRead, createAlways "open"
+//   openRead, createAlways,
+//   openUnshared           "open"
 //   rename                 "rename" (both paths: "rename <from> <to>: ...")
 //   read / write / flush   "read" / "write" / "sync"
 //   setReadOnly            "chmod"
@@ -104,6 +105,10 @@ class FileSystem {
   // with a sharing violation and the file stays as it was. A folder in the
   // way fails with the message "is a directory".
   virtual Result<FileHandle> createAlways(std::string_view path) = 0;
+  // Opens an existing file for writing with no sharing, only to learn
+  // whether another process has it open (a sharing violation); nothing is
+  // written through it and nothing about the file changes.
+  virtual Result<FileHandle> openUnshared(std::string_view path) = 0;
   // Reads up to `size` bytes; `got` is the count read (0 at the end), also
   // when an error is returned.
   virtual Status read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) = 0;

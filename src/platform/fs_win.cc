@@ -136,6 +136,15 @@ class WindowsFileSystem final : public FileSystem {
     return track(h, path);
   }
 
+  Result<FileHandle> openUnshared(std::string_view path) override {
+    Result<std::wstring> wide = widenPathFor("open", path);
+    if (!wide) return wide.takeError();
+    HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
+    return track(h, path);
+  }
+
   Status read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) override {
     got = 0;
     DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));

@@ -46,6 +46,7 @@ struct Walk {
   std::optional<FileIdentity> dstId;  // once the destination exists
   std::vector<Level> levels;
   CopyOptions options;
+  std::optional<FileInUse> deferredBy;
 };
 
 // Where the volume reports no identities, the cleaned texts still show a
@@ -136,6 +137,62 @@ bool isRunningProgram(FileSystem& fs, const std::string& path, const CopyOptions
   return id && *id == *options.runningProgram;
 }
 
+// The error of the unshared open of the destination `dst` when another
+// process has it open for longer than `allowanceMs`; nothing when it opens,
+// when it fails for another reason (the copy meets that again), or when it
+// is the running program's own file (which the copy replaces beside it).
+std::optional<Error> inUseError(FileSystem& fs, const std::string& dst, const CopyOptions& options,
+                                std::uint32_t allowanceMs) {
+  auto open = [&] { return fs.openUnshared(dst); };
+  Result<FileHandle> opened = open();
+  if (!opened && isBusy(opened.error())) {
+    if (isRunningProgram(fs, dst, options)) return std::nullopt;
+    opened = tryAgainWhileBusy(fs, allowanceMs, std::move(opened), open);
+  }
+  if (opened) {
+    (void)fs.close(*opened);
+    return std::nullopt;
+  }
+  if (isBusy(opened.error())) return opened.takeError();
+  return std::nullopt;
+}
+
+// The destination files beneath `dst` that a copy of `src` would replace
+// and that are in use, in copy order: folders entered and links skipped as
+// the copy does. A folder that cannot be listed is passed over (the copy
+// meets it again). With `firstOnly` the walk ends at the first one.
+std::vector<FileInUse> filesInUse(FileSystem& fs, const std::string& src, const std::string& dst,
+                                  const CopyOptions& options, std::uint32_t allowanceMs,
+                                  bool firstOnly) {
+  std::vector<FileInUse> found;
+  std::vector<Level> levels;
+  auto enter = [&](std::string from, std::string to) {
+    Result<std::vector<DirEntry>> entries = sortedListing(fs, from);
+    if (entries) levels.push_back(Level{std::move(from), std::move(to), std::move(*entries), 0});
+  };
+  enter(src, dst);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.entries.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const DirEntry& entry = level.entries[level.next++];
+    if (entry.kind == EntryKind::link) continue;
+    std::string srcPath = joinEntryPath(level.src, entry.name);
+    std::string dstPath = joinEntryPath(level.dst, entry.name);
+    if (entry.kind == EntryKind::folder) {
+      enter(std::move(srcPath), std::move(dstPath));  // `level` may move
+      continue;
+    }
+    std::optional<Error> busy = inUseError(fs, dstPath, options, allowanceMs);
+    if (!busy) continue;
+    found.push_back(FileInUse{std::move(dstPath), std::move(*busy)});
+    if (firstOnly) break;
+  }
+  return found;
+}
+
 // Steps for one folder before its entries: it must be a folder, the
 // destination is made, and the listing is read completely and sorted.
 Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk) {
@@ -146,6 +203,14 @@ Status enterFolder(FileSystem& fs, std::string src, std::string dst, Walk& walk)
   if (top) {
     Status outside = checkDestinationOutsideSource(fs, walk);
     if (!outside) return outside;
+    if (walk.options.deferWhileInUse) {
+      std::vector<FileInUse> busy =
+          filesInUse(fs, walk.src, walk.dst, walk.options, kBusyAllowanceMs, true);
+      if (!busy.empty()) {
+        walk.deferredBy = std::move(busy.front());
+        return Status::success();
+      }
+    }
   }
   Status made = fs.makeDirs(dst);
   if (!made) return made;
@@ -226,7 +291,8 @@ CopyOutcome copyTree(FileSystem& fs, std::string_view src, std::string_view dst,
   walk.dst = cleanWindowsPath(dst);
   walk.options = options;
   Status entered = enterFolder(fs, walk.src, walk.dst, walk);
-  if (!entered) return CopyOutcome{std::move(entered)};
+  if (!entered || walk.deferredBy)
+    return CopyOutcome{std::move(entered), std::move(walk.deferredBy)};
   while (!walk.levels.empty()) {
     Level& level = walk.levels.back();
     if (level.next == level.entries.size()) {
@@ -241,9 +307,14 @@ CopyOutcome copyTree(FileSystem& fs, std::string_view src, std::string_view dst,
     Status done = entry.kind == EntryKind::folder
                       ? enterFolder(fs, std::move(srcPath), std::move(dstPath), walk)
                       : copyFile(fs, srcPath, dstPath, walk.options);
-    if (!done) return CopyOutcome{std::move(done)};
+    if (!done) return CopyOutcome{std::move(done), std::nullopt};
   }
   return CopyOutcome{};
+}
+
+std::vector<FileInUse> destinationFilesInUse(FileSystem& fs, std::string_view src,
+                                             std::string_view dst) {
+  return filesInUse(fs, cleanWindowsPath(src), cleanWindowsPath(dst), CopyOptions{}, 0, false);
 }
 
 }  // namespace launcher

@@ -473,6 +473,17 @@ Status FakeFs::removeDir(std::string_view path) {
   return Status::success();
 }
 
+Result<FileHandle> FakeFs::openUnshared(std::string_view path) {
+  Lookup lk = resolve(path, true);
+  if (lk.code != 0) return fakeError("open", path, lk.code);
+  const Node& n = nodes_.at(lk.key);
+  if (n.kind == Kind::dir || n.readOnly) return fakeError("open", path, kErrorAccessDenied);
+  if (std::uint32_t code = unsharedCode(lk.key)) return fakeError("open", path, code);
+  FileHandle h = nextHandle_++;
+  handles_[h] = Open{lk.key, std::string(path), 0};
+  return h;
+}
+
 Status FakeFs::rename(std::string_view from, std::string_view to) {
   auto fail = [&](std::uint32_t code) {
     return renameError(from, to, Error(fakeMessage(code), code));
@@ -549,6 +560,8 @@ OpNames namesOf(Op op) {
       return {"deleteFile", "remove"};
     case Op::removeDir:
       return {"removeDir", "remove"};
+    case Op::openUnshared:
+      return {"openUnshared", "open"};
     case Op::rename:
       return {"rename", "rename"};
   }
@@ -661,6 +674,13 @@ Status FaultFs::deleteFile(std::string_view path) {
 Status FaultFs::removeDir(std::string_view path) {
   if (auto e = check(Op::removeDir, path)) return *e;
   return inner_.removeDir(path);
+}
+
+Result<FileHandle> FaultFs::openUnshared(std::string_view path) {
+  if (auto e = check(Op::openUnshared, path)) return *e;
+  Result<FileHandle> h = inner_.openUnshared(path);
+  if (h) paths_[*h] = std::string(path);
+  return h;
 }
 
 Status FaultFs::rename(std::string_view from, std::string_view to) {

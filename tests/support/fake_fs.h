@@ -76,6 +76,7 @@ class FakeFs : public FileSystem {
   Status setReadOnly(std::string_view path, bool readOnly) override;
   Status deleteFile(std::string_view path) override;
   Status removeDir(std::string_view path) override;
+  Result<FileHandle> openUnshared(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Result<std::string> programFile() override;
   std::uint64_t monotonicMs() override { return now_; }
@@ -142,6 +143,7 @@ enum class Op {
   setReadOnly,
   deleteFile,
   removeDir,
+  openUnshared,
   rename
 };
 
@@ -190,6 +192,7 @@ class FaultFs : public FileSystem {
   Status deleteFile(std::string_view path) override;
   Status removeDir(std::string_view path) override;
   // The fault of a rename is armed with the path `from`.
+  Result<FileHandle> openUnshared(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Result<std::string> programFile() override { return inner_.programFile(); }
   std::uint64_t monotonicMs() override { return inner_.monotonicMs(); }

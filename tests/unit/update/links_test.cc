@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "config/appconf.h"
 #include "support/fake_fs.h"
 #include "support/result_matchers.h"
+#include "support/roll_run.h"
 #include "update/remove_tree.h"
-#include "update/update_roll.h"
 
 namespace launcher {
 namespace {
@@ -41,24 +40,11 @@ void addOutside(FakeFs& fs) {
 const Tree kOutside = {
     {"dir", "dir"}, {"dir\\inner.txt", "file:outside inner"}, {"file.txt", "file:outside file"}};
 
-AppConf rollingConf() {
-  AppConf conf;
-  conf.BaseDir = "C:\\App";
-  conf.Update.RollUpdate = true;
-  conf.Update.CleanAfterUpdate = true;
-  return conf;
-}
-
 std::vector<std::string> roll(FileSystem& fs) {
-  std::vector<std::string> lines;
-  PhaseOutcome outcome = runUpdateRoll(
-      rollingConf(), [&](std::string_view line) { lines.emplace_back(line); }, fs);
-  if (outcome.ends()) lines.push_back("<ends>");
-  return lines;
+  RollRun run = runRoll(rollingConf(), fs);
+  if (run.outcome.ends()) run.lines.push_back("<ends>");
+  return run.lines;
 }
-
-const std::vector<std::string> kRolledLines = {"update dir at path C:\\App/update\n",
-                                               "update directory deleted C:\\App/update\n"};
 
 TEST(Links, NeitherCopiedNorEnteredNorRemovedThrough) {
   for (const Tag& tag : kLinkTags) {

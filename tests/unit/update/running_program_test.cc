@@ -11,37 +11,19 @@
 #include "config/appconf.h"
 #include "platform/error_codes.h"
 #include "support/fake_fs.h"
+#include "support/roll_run.h"
 #include "update/running_program.h"
-#include "update/update_roll.h"
 
 namespace launcher {
 namespace {
 
 using namespace launcher::testing;
 
-struct RollRun {
-  std::vector<std::string> lines;
-  PhaseOutcome outcome;
-};
-
 AppConf conf(bool deferWhileInUse) {
-  AppConf c;
-  c.BaseDir = "C:\\App";
-  c.Update.RollUpdate = true;
-  c.Update.CleanAfterUpdate = true;
+  AppConf c = rollingConf();
   c.Update.DeferWhileInUse = deferWhileInUse;
   return c;
 }
-
-RollRun roll(const AppConf& c, FileSystem& fs) {
-  RollRun run;
-  run.outcome = runUpdateRoll(
-      c, [&](std::string_view line) { run.lines.emplace_back(line); }, fs);
-  return run;
-}
-
-const std::vector<std::string> kRolledLines = {"update dir at path C:\\App/update\n",
-                                               "update directory deleted C:\\App/update\n"};
 
 // An installation whose launcher runs, with an update carrying a new
 // launcher between two other files in copy order.
@@ -60,7 +42,7 @@ FakeFs runningApp() {
 TEST(RunningProgram, IsReplacedBesideItselfAndMovedAsideFilesGoAtTheNextRoll) {
   for (bool deferWhileInUse : {false, true}) {
     FakeFs fs = runningApp();
-    RollRun run = roll(conf(deferWhileInUse), fs);
+    RollRun run = runRoll(conf(deferWhileInUse), fs);
     EXPECT_EQ(run.lines, kRolledLines) << deferWhileInUse;
     EXPECT_FALSE(run.outcome.ends()) << deferWhileInUse;
     EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"app.jar", "file:new app"},
@@ -74,7 +56,7 @@ TEST(RunningProgram, IsReplacedBesideItselfAndMovedAsideFilesGoAtTheNextRoll) {
     fs.endPrograms();
     fs.setProgramFile("C:\\App\\launcher.exe");
     fs.addFile("C:\\App\\update\\app.jar", "newer app");
-    run = roll(conf(deferWhileInUse), fs);
+    run = runRoll(conf(deferWhileInUse), fs);
     EXPECT_EQ(run.lines, kRolledLines) << deferWhileInUse;
     EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"app.jar", "file:newer app"},
                                         {"launcher.exe", "file:new exe"},
@@ -92,7 +74,7 @@ TEST(RunningProgram, OlderMovedAsideFilesThatStillRunAreKept) {
   fs.addDir("C:\\App\\folder.moved-aside-3");
   fs.setProgramFile("C:\\App\\launcher.exe.moved-aside-1");  // a launch that still runs
   fs.setProgramFile("C:\\App\\launcher.exe");                // this launch
-  RollRun run = roll(conf(false), fs);
+  RollRun run = runRoll(conf(false), fs);
   EXPECT_EQ(run.lines, kRolledLines);
   EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"app.jar", "file:new app"},
                                       {"folder.moved-aside-3", "dir"},
@@ -129,7 +111,7 @@ TEST(RunningProgram, AFailureAtEachStepLeavesAWorkingLauncherUnderItsName) {
     FakeFs fs = runningApp();
     FaultFs faulty(fs);
     faulty.failOn(c.op, c.path, c.code);
-    RollRun run = roll(conf(false), faulty);
+    RollRun run = runRoll(conf(false), faulty);
     EXPECT_EQ(run.lines,
               (std::vector<std::string>{"update dir at path C:\\App/update\n",
                                         std::string("update roll error ") + c.error + "\n"}));
@@ -151,7 +133,7 @@ TEST(RunningProgram, AFailureAtEachStepLeavesAWorkingLauncherUnderItsName) {
 TEST(RunningProgram, ReadOnlyNewFileStaysReadOnly) {
   FakeFs fs = runningApp();
   fs.addFile("C:\\App\\update\\launcher.exe", "new exe", /*readOnly=*/true);
-  EXPECT_EQ(roll(conf(false), fs).lines, kRolledLines);
+  EXPECT_EQ(runRoll(conf(false), fs).lines, kRolledLines);
   EXPECT_EQ(fs.tree("C:\\App").at("launcher.exe"), "ro-file:new exe");
 }
 
