@@ -47,7 +47,7 @@ extern "C" [[noreturn]] void launcherEntry() {
         return launcher::startApplication(conf, lines, handles);
       },
   };
-  const std::int32_t status =
-      launcher::runLaunchSequence(launcher::processArguments(), phases, out);
+  const std::int32_t status = launcher::runLaunchSequence(launcher::processArguments(), phases, out,
+                                                          [] { return GetTickCount64(); });
   ExitProcess(static_cast<UINT>(status));
 }

@@ -1,9 +1,12 @@
 #include "launcher/sequence.h"
 
+#include <optional>
+
 namespace launcher {
 
-std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
-                               const LineWriter& out) {
+// One launch from the first line to the status.
+static std::int32_t runLaunchPass(const std::vector<std::string>& argv, const LaunchPhases& phases,
+                                  const LineWriter& out) {
   if (argv.size() < 2) {
     out("read conf \n");
     out(std::string(kNoConfigurationText) + "\n");
@@ -26,6 +29,39 @@ std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const Launc
   PhaseOutcome started = phases.startApplication(*conf, out);
   if (started.ends()) return *started.exitStatus;
   return 0;
+}
+
+std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
+                               const LineWriter& out, const MonotonicMs& clock) {
+  // What the pass that ran last asked for, and how long its application ran
+  // (unset when none was started).
+  std::uint32_t restartCode = 0;
+  std::optional<std::uint64_t> ranMs;
+  LaunchPhases pass = phases;
+  pass.readConf = [&](const std::string& confPath) {
+    Result<AppConf> conf = phases.readConf(confPath);
+    restartCode = conf ? conf->Update.RestartExitCode : 0;
+    return conf;
+  };
+  pass.startApplication = [&](const AppConf& conf, const LineWriter& lines) {
+    const std::uint64_t startedAt = clock();
+    PhaseOutcome started = phases.startApplication(conf, lines);
+    ranMs = clock() - startedAt;
+    return started;
+  };
+  for (bool restarted = false;; restarted = true) {
+    restartCode = 0;
+    ranMs.reset();
+    const std::int32_t status = runLaunchPass(argv, pass, out);
+    const bool asksAgain =
+        ranMs && restartCode != 0 && static_cast<std::uint32_t>(status) == restartCode;
+    if (!asksAgain || (restarted && *ranMs < kRestartRepeatMs)) return status;
+  }
+}
+
+std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
+                               const LineWriter& out) {
+  return runLaunchSequence(argv, phases, out, [] { return std::uint64_t{0}; });
 }
 
 }  // namespace launcher

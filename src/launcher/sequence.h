@@ -29,7 +29,24 @@ inline constexpr const char* kNoConfigurationText =
 // Runs the sequence for the split command line `argv` (program name first;
 // arguments after the configuration path are ignored) and returns the
 // status the process is to end with.
+//
+// When the application ends with exactly the status that the
+// configuration's Update.RestartExitCode names (as its 32-bit pattern), the
+// whole launch runs again from the first line, the configuration read anew.
+// An application started by such a restart that ends with that status again
+// within kRestartRepeatMs of its start ends the launch with it. Without a
+// clock (this overload) every run counts as that short: the launch is run
+// again at most once.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
                                const LineWriter& out);
+
+// Milliseconds of a clock that only moves forwards.
+using MonotonicMs = std::function<std::uint64_t()>;
+
+inline constexpr std::uint64_t kRestartRepeatMs = 10000;
+
+// The sequence with the clock that times the application's runs.
+std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
+                               const LineWriter& out, const MonotonicMs& clock);
 
 }  // namespace launcher
