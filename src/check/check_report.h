@@ -11,6 +11,7 @@
 #include "config/appconf.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "update/copy_tree.h"
 
 namespace launcher {
 
@@ -22,6 +23,11 @@ struct CheckProbes {
   std::function<Result<PathInfo>(const std::string& path)> updateFolder;
   // What the start would find for the configuration.
   std::function<ProgramVerdict(const AppConf&)> program;
+  // The files of the base directory that a roll of the update folder would
+  // replace and that another process has open right now, by a look that
+  // changes nothing.
+  std::function<std::vector<FileInUse>(const std::string& updateDir, const std::string& baseDir)>
+      filesInUse;
 };
 
 struct CheckReport {
@@ -30,7 +36,9 @@ struct CheckReport {
 };
 
 // The report for `conf`: the update roll (from which folder, over which
-// one, whether the folder would be removed, and what the folder is), the
+// one, whether the folder would be removed, what the folder is, whether
+// files in use defer it and which files are in use now), the restart
+// status when one is set, the
 // program text, each Java argument, the child's command line exactly, and
 // the program file or why none would be started.
 CheckReport checkReport(const AppConf& conf, const CheckProbes& probes);
