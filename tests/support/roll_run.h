@@ -7,7 +7,7 @@
 
 #include "config/appconf.h"
 #include "platform/fs.h"
-#include "platform/phase.h"
+#include "phase/phase.h"
 #include "update/update_roll.h"
 
 namespace launcher::testing {
