@@ -337,8 +337,8 @@ void linuxLink(const std::string& target, const std::string& link) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &pi))
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       << "cannot start ln: error " << GetLastError();
   WaitForSingleObject(pi.hProcess, 10000);
   CloseHandle(pi.hThread);
