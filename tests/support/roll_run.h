@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/appconf.h"
-#include "platform/fs.h"
 #include "phase/phase.h"
+#include "platform/fs.h"
 #include "update/update_roll.h"
 
 namespace launcher::testing {
