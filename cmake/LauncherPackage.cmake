@@ -2,10 +2,14 @@
 # writes NAME-VERSION-win64.zip in the build folder, holding one folder of the
 # same name with the shipped executables, the example configuration
 # (NAME.example.yaml), README.md and LICENSE. Its bytes depend only on the
-# inputs (tools/make_zip.py).
+# inputs (tools/make_zip.py). A build with the failure dialog is
+# NAME-VERSION-win64-dialog.zip.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(LAUNCHER_PACKAGE_STEM "${LAUNCHER_NAME}-${LAUNCHER_VERSION_TEXT}-win64")
+if(LAUNCHER_FAILURE_DIALOG)
+  string(APPEND LAUNCHER_PACKAGE_STEM "-dialog")
+endif()
 set(LAUNCHER_PACKAGE_FILE "${CMAKE_BINARY_DIR}/${LAUNCHER_PACKAGE_STEM}.zip")
 
 get_property(_shipped GLOBAL PROPERTY LAUNCHER_SHIPPED_TARGETS)

@@ -19,23 +19,14 @@
 #include "config/quote.h"
 #include "config/readconf.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/same_record.h"
 
 namespace {
 
 using launcher::fuzz::check;
 using launcher::fuzz::endsWith;
+using launcher::fuzz::sameRecord;
 using launcher::fuzz::startsWith;
-
-bool sameRecord(const launcher::AppConf& a, const launcher::AppConf& b) {
-  const auto& x = a.TavoApplication;
-  const auto& y = b.TavoApplication;
-  return a.BaseDir == b.BaseDir && a.Update.RollUpdate == b.Update.RollUpdate &&
-         a.Update.CleanAfterUpdate == b.Update.CleanAfterUpdate &&
-         x.JavaExecutable == y.JavaExecutable && x.JvmOpts == y.JvmOpts &&
-         x.PlatformBootstrap == y.PlatformBootstrap && x.PlatformUpdateUrl == y.PlatformUpdateUrl &&
-         x.ApplicationUpdateUrl == y.ApplicationUpdateUrl &&
-         x.ApplicationArguments == y.ApplicationArguments;
-}
 
 // Where the file for an input goes: $TMPDIR (else /tmp), a name of this
 // process, and the input's first bytes ("/" and NUL replaced), so that names

@@ -1,24 +1,34 @@
 // Feeds arbitrary bytes to the YAML reader: the event stream until its end
-// or an error, then the whole configuration loader. Besides the sanitizers'
-// findings, a stream that never ends, an error text without the reader's
-// prefix, a reused event that differs from a fresh one, and UTF-8 text that
-// reads otherwise than the same text in UTF-16 count as faults.
+// or an error, the node tree and the record filled from it, then the whole
+// configuration loader. Besides the sanitizers' findings, a stream that never
+// ends, an error text without the reader's prefix, a reused event that
+// differs from a fresh one, UTF-8 text that reads otherwise than the same
+// text in UTF-16, a tree composed from a parser that differs from the one
+// composed from the same events handed over one by one, and a record filled
+// from a tree that differs from the one filled by taking the tree's texts
+// count as faults.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "config/fill_record.h"
 #include "config/readconf.h"
+#include "config/yaml/compose.h"
 #include "config/yaml/event.h"
 #include "config/yaml/input.h"
 #include "config/yaml/parser.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/same_record.h"
 #include "platform/utf.h"
 
 using launcher::fuzz::check;
 using launcher::fuzz::startsWith;
 using launcher::yaml::Event;
 using launcher::yaml::Mark;
+using launcher::yaml::Node;
+using launcher::yaml::NodeTree;
 
 namespace {
 
@@ -90,6 +100,46 @@ void checkSameStream(std::string_view utf8, std::string_view utf16) {
   }
 }
 
+bool sameNode(const NodeTree& ta, const Node& a, const NodeTree& tb, const Node& b) {
+  return a.kind == b.kind && a.style == b.style && a.flow == b.flow && a.shared == b.shared &&
+         ta.tagOf(a) == tb.tagOf(b) && a.line == b.line && a.first == b.first &&
+         a.count == b.count && a.value == b.value;
+}
+
+void checkSameTree(const NodeTree& a, const NodeTree& b) {
+  check(a.hasDocument == b.hasDocument && a.root == b.root, "composition: another root");
+  check(a.nodes.size() == b.nodes.size() && a.children == b.children && a.tags == b.tags,
+        "composition: another shape or other tags");
+  for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+    check(sameNode(a, a.nodes[i], b, b.nodes[i]), "composition: another node", b.nodes[i].value);
+  }
+}
+
+// The first document composed from a parser and from the same parser's
+// events handed over one by one; then the record filled from the tree
+// (copying its texts) and from the tree taken over (moving them).
+void checkComposeAndFill(std::string_view bytes) {
+  launcher::yaml::Parser direct(bytes);
+  launcher::yaml::Parser pulled(bytes);
+  auto a = launcher::yaml::composeFirstDocument(direct);
+  auto b = launcher::yaml::composeFirstDocument([&] { return pulled.next(); });
+  check(a.ok() == b.ok(), "composition: an error in one way only");
+  if (!a) {
+    check(a.error().text == b.error().text, "composition: another error", b.error().text);
+    return;
+  }
+  checkSameTree(*a, *b);
+  launcher::AppConf copied, taken;
+  const launcher::Status fromTree = launcher::fillAppConf(*a, copied);
+  const launcher::Status fromMoved = launcher::fillAppConf(std::move(*b), taken);
+  check(fromTree.ok() == fromMoved.ok(), "record filling: an error in one way only");
+  if (!fromTree.ok()) {
+    check(fromTree.error().text == fromMoved.error().text, "record filling: another error",
+          fromMoved.error().text);
+  }
+  check(launcher::fuzz::sameRecord(copied, taken), "record filling: another record");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (const std::string utf16 = asUtf16(bytes); !utf16.empty()) checkSameStream(bytes, utf16);
+  checkComposeAndFill(bytes);
   auto conf = launcher::parseConf("fuzz.yaml", bytes);
   if (!conf) check(startsWith(conf.error().text, "in file "), "loader error without its file");
   return 0;

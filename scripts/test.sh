@@ -37,6 +37,16 @@ windows() {
   return $rc
 }
 
+# The build with the failure dialog: its box in real windows under an X
+# display of its own (tests/dialog), its imports, and its package's name.
+dialog() {
+  cmake --preset windows-dialog >/dev/null &&
+  cmake --build --preset windows-dialog -j "$jobs" --target launcher launcher_console \
+    launcher_check child failure_dialog_tests package &&
+  ls build/windows-dialog/*-win64-dialog.zip &&
+  timeout 900 ctest --preset windows-dialog
+}
+
 fuzz() {
   cmake --preset fuzz >/dev/null &&
   cmake --build --preset fuzz -j "$jobs" &&
@@ -80,6 +90,7 @@ signing() {
 suite format format
 suite host host
 suite windows windows
+suite dialog dialog
 suite tidy tidy
 if [ -x scripts/fuzz.sh ]; then
   suite fuzz fuzz

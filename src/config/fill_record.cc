@@ -22,7 +22,6 @@ namespace {
 using yaml::Node;
 using yaml::NodeKind;
 using yaml::NodeTree;
-using yaml::sameText;
 using yaml::ScalarValue;
 
 constexpr std::uint32_t kNone = UINT32_MAX;
@@ -193,16 +192,16 @@ std::string linePrefix(std::uint32_t line) {
 }
 
 bool isMergeKey(const NodeTree& t, const Node& key) {
-  if (key.kind != NodeKind::Scalar || !sameText(key.value, kMergeKey)) return false;
+  if (key.kind != NodeKind::Scalar || key.value != kMergeKey) return false;
   const std::string_view tag = t.tagOf(key);
-  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : sameText(tag, yaml::kMergeTag);
+  return tag.empty() ? key.style == yaml::ScalarStyle::Plain : tag == yaml::kMergeTag;
 }
 
 // Reads one of kTrueWords or kFalseWords into `out`.
 bool flagWord(std::string_view word, bool& out) {
   for (std::size_t i = 0; i < std::size(kTrueWords); ++i) {
-    if (sameText(kTrueWords[i], word) || sameText(kFalseWords[i], word)) {
-      out = sameText(kTrueWords[i], word);
+    if (kTrueWords[i] == word || kFalseWords[i] == word) {
+      out = kTrueWords[i] == word;
       return true;
     }
   }
@@ -235,7 +234,7 @@ class RecordFiller {
   Status run() {
     if (!t_.hasDocument) return Status::success();
     // The document itself counts as one node read.
-    if (!count() || !startRecord(t_.root, ConfRecord::AppConf)) return *fatal_;
+    if (!countRead() || !startRecord(t_.root, ConfRecord::AppConf)) return *fatal_;
     while (!stack_.empty()) {
       if (!step()) return *fatal_;
     }
@@ -288,7 +287,7 @@ class RecordFiller {
 
   // Counts one node read and applies the aliasing limit, which only a
   // document with more than 100 aliased reads among over 1000 can reach.
-  bool count() {
+  bool countRead() {
     ++reads_;
     if (aliasDepth_ > 0) ++aliasedReads_;
     return aliasedReads_ <= 100 || reads_ <= 1000 || aliasShareAllowed();
@@ -303,7 +302,7 @@ class RecordFiller {
   // its node, which then counts as aliased until leave().
   bool enter(std::uint32_t idx, Entered& e) {
     e = {idx, kNone};
-    if (!count()) return false;
+    if (!countRead()) return false;
     return t_.at(idx).kind != NodeKind::Alias || enterAlias(e);
   }
 
@@ -314,7 +313,7 @@ class RecordFiller {
     active_[e.node] = 1;
     ++aliasDepth_;
     e = {n.first, e.node};
-    return count();
+    return countRead();
   }
 
   void leave(const Entered& e) {
@@ -449,79 +448,46 @@ class RecordFiller {
     const Node& m = t_.at(idx);
     const std::uint32_t keys = m.count / 2;
     if (keys > kPairwiseKeys) return true;
-    // Keys that differ in size or in their last byte differ: a mask of these
-    // turns most mappings away before any pair is compared.
-    std::uint64_t seen = 0;
-    bool clash = false;
-    for (std::uint32_t i = 0; i < keys; ++i) {
-      const std::string& text = keyOf(m, i).value;
-      const unsigned last = text.empty() ? 0 : static_cast<unsigned char>(text.back());
-      const std::uint64_t bit = std::uint64_t{1} << ((text.size() * 8 + last) % 64);
-      clash |= (seen & bit) != 0;
-      seen |= bit;
-    }
-    if (!clash) return false;
     for (std::uint32_t i = 1; i < keys; ++i) {
       const Node& later = keyOf(m, i);
       for (std::uint32_t j = 0; j < i; ++j) {
         const Node& earlier = keyOf(m, j);
-        if (earlier.kind == later.kind && sameText(earlier.value, later.value)) return true;
+        if (earlier.kind == later.kind && earlier.value == later.value) return true;
       }
     }
     return false;
   }
 
-  // What begin() found at a member's node.
-  enum class Found { Fatal, Scalar, Sequence, Neither };
-
-  // Starts reading node `idx` for a member of type `type`, following an
-  // alias into `e`: a scalar is resolved into `value`, a sequence is
-  // reported when `sequences` are read, and anything else is a value error
-  // unless its keys repeat. After anything but Fatal, the caller calls
-  // leave(e).
-  Found begin(std::uint32_t idx, std::string_view type, bool sequences, Entered& e,
-              ScalarValue& value) {
-    if (!enter(idx, e)) return Found::Fatal;
-    const Node& n = t_.at(e.node);
-    if (n.kind == NodeKind::Scalar) {
-      Result<ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
-      if (!r) return fail(r.takeError().text), Found::Fatal;
-      value = *r;
-      return Found::Scalar;
-    }
-    if (n.kind == NodeKind::Sequence && sequences) return Found::Sequence;
-    if (n.kind == NodeKind::Sequence || !duplicateKeys(e.node)) typeError(n, type);
-    return Found::Neither;
-  }
-
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
-  // (nullptr: a value error, as for a mapping). This is the one way every
-  // key and value but a record's mapping is read.
+  // (nullptr: a value error, as for a mapping); a mapping is a value error
+  // unless its keys repeat. This is the one way every key and value but a
+  // record's mapping is read.
   template <class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
-    constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
     Entered e;
-    ScalarValue value;
+    if (!enter(idx, e)) return Got::Fatal;
+    const Node& n = t_.at(e.node);
     Got got = Got::None;
-    switch (begin(idx, type, kSequences, e, value)) {
-      case Found::Fatal:
-        return Got::Fatal;
-      case Found::Scalar:
-        got = scalar(t_.at(e.node), value);
-        break;
-      case Found::Sequence:
-        if constexpr (kSequences) got = sequence(t_.at(e.node));
-        break;
-      case Found::Neither:
-        break;
+    if (n.kind == NodeKind::Scalar) {
+      Result<ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
+      if (!r) return fail(r.takeError().text), Got::Fatal;
+      got = scalar(n, *r);
+    } else if (n.kind == NodeKind::Sequence) {
+      if constexpr (std::is_null_pointer_v<OnSequence>) {
+        typeError(n, type);
+      } else {
+        got = sequence(n);
+      }
+    } else if (!duplicateKeys(e.node)) {
+      typeError(n, type);
     }
     leave(e);
     return got;
   }
 
   // A text member or a list item: a scalar's text, or nothing for a null.
-  Got text(std::uint32_t idx, std::string& out) {
+  Got readValue(std::uint32_t idx, std::string& out) {
     return read(
         idx, kStringType,
         [&](const Node& n, const ScalarValue& r) {
@@ -565,7 +531,7 @@ class RecordFiller {
   }
 
   // A flag: a boolean word, or one of the further flag words as any text.
-  Got flag(std::uint32_t idx, bool& out) {
+  Got readValue(std::uint32_t idx, bool& out) {
     return read(
         idx, kBoolType,
         [&](const Node& n, const ScalarValue& r) {
@@ -582,7 +548,7 @@ class RecordFiller {
   }
 
   // An exit code: an integer, as its 32-bit pattern.
-  Got exitCode(std::uint32_t idx, std::uint32_t& out) {
+  Got readValue(std::uint32_t idx, std::uint32_t& out) {
     return read(
         idx, kExitCodeType,
         [&](const Node& n, const ScalarValue& r) {
@@ -598,7 +564,7 @@ class RecordFiller {
 
   // A list of texts: a sequence, whose null items are dropped, or a null
   // for an empty list.
-  Got list(std::uint32_t idx, std::vector<std::string>& out) {
+  Got readValue(std::uint32_t idx, std::vector<std::string>& out) {
     return read(
         idx, kListType,
         [&](const Node& n, const ScalarValue& r) {
@@ -616,7 +582,7 @@ class RecordFiller {
           out.clear();
           out.reserve(n.count);
           for (std::uint32_t child : t_.childrenOf(n)) {
-            Got g = text(child, out.emplace_back());
+            const Got g = readValue(child, out.emplace_back());
             if (g == Got::Fatal) return Got::Fatal;
             if (g != Got::Value) out.pop_back();
           }
@@ -624,19 +590,10 @@ class RecordFiller {
         });
   }
 
-  // Reads node `idx` into a member by the member's type; false on a fatal
-  // error.
-  bool readMember(std::string& out, std::uint32_t idx) { return text(idx, out) != Got::Fatal; }
-  bool readMember(bool& out, std::uint32_t idx) { return flag(idx, out) != Got::Fatal; }
-  bool readMember(std::vector<std::string>& out, std::uint32_t idx) {
-    return list(idx, out) != Got::Fatal;
-  }
-  bool readMember(std::uint32_t& out, std::uint32_t idx) {
-    return exitCode(idx, out) != Got::Fatal;
-  }
+  // A section: its mapping is read into the section's record.
   template <class Section>
-  bool readMember(Section&, std::uint32_t idx) {
-    return startRecord(idx, kRecordInfo<Section>.record);
+  Got readValue(std::uint32_t idx, Section&) {
+    return startRecord(idx, kRecordInfo<Section>.record) ? Got::Value : Got::Fatal;
   }
 
   // The record object of type R in the configuration.
@@ -729,19 +686,19 @@ class RecordFiller {
     if (g != Got::Value) return g != Got::Fatal;
     return forRecord(f.record, [&](auto type) {
       using R = typename decltype(type)::type;
-      return fillField(recordObject<R>(), f, name, keyNode.line, v);
+      return readField(recordObject<R>(), f, name, keyNode.line, v);
     });
   }
 
-  // Fills the member of `record` whose key is `name` from node `value`. An
+  // Reads node `value` into the member of `record` whose key is `name`. An
   // unknown key is skipped, its value not read; a member reached a second
   // time in the same mapping is a value error.
   template <class R>
-  bool fillField(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
+  bool readField(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
                  std::uint32_t value) {
     const auto fields = kRecordInfo<R>.fields;
     std::size_t i = 0;
-    while (i < fields.size() && !sameText(fields[i].key, name)) ++i;
+    while (i < fields.size() && fields[i].key != name) ++i;
     if (i == fields.size()) return true;
     const std::uint32_t bit = 1u << i;
     if (frame.done & bit) {
@@ -753,7 +710,7 @@ class RecordFiller {
     }
     frame.done |= bit;
     // Reading a section pushes a frame: `frame` is not used after this.
-    return std::visit([&](auto member) { return readMember(record.*member, value); },
+    return std::visit([&](auto member) { return readValue(value, record.*member) != Got::Fatal; },
                       fields[i].member);
   }
 

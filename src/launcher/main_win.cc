@@ -4,17 +4,27 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "config/readconf.h"
 #include "entry/startup_win.h"
 #include "launcher/console_control_win.h"
+#include "launcher/launch_log.h"
+#include "launcher/log_file_win.h"
 #include "launcher/sequence.h"
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/start_application_win.h"
 #include "update/roll_lock_win.h"
 #include "update/update_roll.h"
+
+// With the failure dialog, the build defines LAUNCHER_PRODUCT_TEXT, the
+// branded product name: the box's title.
+#if LAUNCHER_FAILURE_DIALOG
+#include "launcher/failure_dialog_win.h"
+#include "launcher/failure_text.h"
+#endif
 
 // The process starts here: the link names this function as the entry point
 // and leaves out the C run time's start-up code. The program reads and
@@ -26,9 +36,13 @@ extern "C" [[noreturn]] void launcherEntry() {
   const launcher::StdHandles& handles = launcher::startupStdHandles();
   launcher::addQuietErrorMode();
 
+  // Every line goes to standard output and, once the configuration names
+  // one, to the log file.
   const HANDLE output = handles.output;
-  const launcher::LineWriter out = [output](std::string_view line) {
+  launcher::LaunchLog log(launcher::systemLogClock());
+  const launcher::LineWriter out = [output, &log](std::string_view line) {
     launcher::writeText(output, line);
+    log.write(line);
   };
   // The phases run on the real file system, roll an update under the lock
   // that launches of this session share, and hand the launcher's own
@@ -36,7 +50,11 @@ extern "C" [[noreturn]] void launcherEntry() {
   launcher::FileSystem& fs = launcher::windowsFileSystem();
   launcher::RollLock& rollLock = launcher::windowsRollLock();
   const launcher::LaunchPhases phases{
-      [](const std::string& confPath) { return launcher::readConf(confPath); },
+      [&log](const std::string& confPath) {
+        launcher::Result<launcher::AppConf> conf = launcher::readConf(confPath);
+        log.open(conf ? launcher::logFileSink(conf->Launcher.LogFile) : nullptr);
+        return conf;
+      },
       [&fs, &rollLock](const launcher::AppConf& conf, const launcher::LineWriter& lines) {
         return launcher::runUpdateRoll(conf, lines, fs, rollLock);
       },
@@ -47,7 +65,14 @@ extern "C" [[noreturn]] void launcherEntry() {
         return launcher::startApplication(conf, lines, handles);
       },
   };
-  const std::int32_t status = launcher::runLaunchSequence(launcher::processArguments(), phases, out,
-                                                          [] { return GetTickCount64(); });
+  std::optional<launcher::LaunchFailure> failure;
+  const std::int32_t status = launcher::runLaunchSequence(
+      launcher::processArguments(), phases, out, [] { return GetTickCount64(); }, &failure);
+#if LAUNCHER_FAILURE_DIALOG
+  if (failure) {
+    launcher::showFailureDialog(LAUNCHER_PRODUCT_TEXT,
+                                launcher::failureDialogText(*failure, LAUNCHER_PRODUCT_TEXT));
+  }
+#endif
   ExitProcess(static_cast<UINT>(status));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,20 @@ struct LaunchPhases {
 inline constexpr const char* kNoConfigurationText =
     "no configuration file given: the first argument must be the path of the configuration file";
 
+// Why a launch did not reach the application: the configuration could not
+// be read or was rejected, the roll or the removal failed, or no program
+// could be found or started.
+struct LaunchFailure {
+  // The launcher's own settings, when the configuration was read.
+  std::optional<LauncherSection> settings;
+  // The error line (without its line break), or why the start failed.
+  std::string detail;
+};
+
 // Runs the sequence for the split command line `argv` (program name first;
 // arguments after the configuration path are ignored) and returns the
-// status the process is to end with.
+// status the process is to end with. When the launch did not reach the
+// application and `failure` is given, *failure says why.
 //
 // When the application ends with exactly the status that the
 // configuration's Update.RestartExitCode names (as its 32-bit pattern), the
@@ -38,7 +50,8 @@ inline constexpr const char* kNoConfigurationText =
 // clock (this overload) every run counts as that short: the launch is run
 // again at most once.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
-                               const LineWriter& out);
+                               const LineWriter& out,
+                               std::optional<LaunchFailure>* failure = nullptr);
 
 // Milliseconds of a clock that only moves forwards.
 using MonotonicMs = std::function<std::uint64_t()>;
@@ -47,6 +60,7 @@ inline constexpr std::uint64_t kRestartRepeatMs = 10000;
 
 // The sequence with the clock that times the application's runs.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
-                               const LineWriter& out, const MonotonicMs& clock);
+                               const LineWriter& out, const MonotonicMs& clock,
+                               std::optional<LaunchFailure>* failure = nullptr);
 
 }  // namespace launcher

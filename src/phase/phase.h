@@ -5,17 +5,25 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace launcher {
 
 // How a phase ends: either the sequence goes on, or the process is to end
-// with a status.
+// with a status. A phase that keeps the launch from reaching the application
+// also says why, for the entry point to show; the status and the lines are
+// the same either way.
 struct PhaseOutcome {
   std::optional<std::int32_t> exitStatus;  // empty: go on
+  std::optional<std::string> failure;      // why the application was not reached
 
   static PhaseOutcome goOn() { return {}; }
-  static PhaseOutcome endWith(std::int32_t status) { return {status}; }
+  static PhaseOutcome endWith(std::int32_t status) { return {status, std::nullopt}; }
+  static PhaseOutcome failWith(std::int32_t status, std::string why) {
+    return {status, std::move(why)};
+  }
+  static PhaseOutcome goOnFailed(std::string why) { return {std::nullopt, std::move(why)}; }
   bool ends() const { return exitStatus.has_value(); }
 };
 

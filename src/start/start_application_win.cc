@@ -20,7 +20,8 @@ PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out,
                               const StdHandles& handles) {
   out(announcementLine(conf.TavoApplication.JavaExecutable, javaArguments(conf)));
   const Result<std::uint32_t> code = runApplication(conf, handles);
-  if (!code || *code == 0) return PhaseOutcome::goOn();
+  if (!code) return PhaseOutcome::goOnFailed(code.error().text);
+  if (*code == 0) return PhaseOutcome::goOn();
   return PhaseOutcome::endWith(static_cast<std::int32_t>(*code));
 }
 

@@ -18,9 +18,9 @@ Result<std::uint32_t> runApplication(const AppConf& conf, const StdHandles& hand
 
 // Writes the announcement line through `out`, then runs the application
 // (runApplication): either handle may stand for no stream, and is then
-// passed as a null handle. Returns goOn when it ended with 0 or could not be
-// started or waited for, writing nothing about why; endWith(code) when it
-// ended with a non-zero code (all 32 bits).
+// passed as a null handle. Returns goOn when it ended with 0, goOnFailed with
+// the reason when it could not be started or waited for (writing nothing
+// about why), endWith(code) when it ended with a non-zero code (all 32 bits).
 PhaseOutcome startApplication(const AppConf& conf, const LineWriter& out,
                               const StdHandles& handles);
 

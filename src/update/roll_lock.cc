@@ -26,15 +26,19 @@ std::string rollLockKey(std::string_view fullPath) {
   return asciiLowerCopy(cleanWindowsPath(path));
 }
 
-std::string rollLockName(std::string_view fullPath) {
+std::string pathLockName(std::string_view prefix, std::string_view fullPath) {
   // Sixteen lower-case hex digits, written by hand: the formatted-output
   // machinery would more than double the launcher's C runtime.
   std::uint64_t hash = fnv1a64(rollLockKey(fullPath));
-  std::string name = "Local\\launcher-update-roll-0000000000000000";
+  std::string name = std::string(prefix) + "0000000000000000";
   for (std::size_t i = name.size(); hash != 0; hash >>= 4) {
     name[--i] = "0123456789abcdef"[hash & 0xF];
   }
   return name;
+}
+
+std::string rollLockName(std::string_view fullPath) {
+  return pathLockName("Local\\launcher-update-roll-", fullPath);
 }
 
 }  // namespace launcher

@@ -70,4 +70,8 @@ std::string rollLockKey(std::string_view fullPath);
 // any path; two folders whose keys share a hash only wait for each other.
 std::string rollLockName(std::string_view fullPath);
 
+// `prefix` followed by the 16 hexadecimal digits of the hash of the key of
+// `fullPath`: the name of a lock on any one path (rollLockName is one).
+std::string pathLockName(std::string_view prefix, std::string_view fullPath);
+
 }  // namespace launcher

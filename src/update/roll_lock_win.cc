@@ -27,20 +27,26 @@ class WindowsRollLock final : public RollLock {
 }  // namespace
 
 Result<std::string> rollMutexName(std::string_view updateDir) {
-  Result<std::wstring> wide = widenPathFor("GetFullPathName", updateDir);
+  Result<std::string> full = fullPathName(updateDir);
+  if (!full) return full.takeError();
+  return rollLockName(*full);
+}
+
+Result<std::string> fullPathName(std::string_view path) {
+  Result<std::wstring> wide = widenPathFor("GetFullPathName", path);
   if (!wide) return wide.takeError();
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     DWORD n =
         GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return fsError("GetFullPathName", updateDir, GetLastError());
+    if (n == 0) return fsError("GetFullPathName", path, GetLastError());
     if (n < full.size()) {
       full.resize(n);
       break;
     }
     full.resize(n);  // n counts the terminating NUL when the buffer was short
   }
-  return rollLockName(narrow(full));
+  return narrow(full);
 }
 
 RollLock& windowsRollLock() {

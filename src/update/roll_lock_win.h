@@ -16,6 +16,11 @@ namespace launcher {
 // refusal of widenPath.
 Result<std::string> rollMutexName(std::string_view updateDir);
 
+// The full path of `path` as the system completes it (GetFullPathName), in
+// UTF-8. Fails with "GetFullPathName <path>: <message>" or the refusal of
+// widenPath.
+Result<std::string> fullPathName(std::string_view path);
+
 // The process-wide lock: rollMutexName, then lockNamedMutex.
 RollLock& windowsRollLock();
 

@@ -52,8 +52,9 @@ PhaseOutcome rollIn(const AppConf& conf, const LineWriter& out, FileSystem& fs,
   out("update dir at path " + updateDir + "\n");
   const CopyOutcome copied = copyTree(fs, updateDir, conf.BaseDir, copyOptions(conf, fs));
   if (!copied.status) {
-    out("update roll error " + copied.status.error().text + "\n");
-    return PhaseOutcome::endWith(-1);
+    const std::string line = "update roll error " + copied.status.error().text;
+    out(line + "\n");
+    return PhaseOutcome::failWith(-1, line);
   }
   if (copied.deferredBy) {
     out(deferredLine(*copied.deferredBy));
@@ -64,8 +65,9 @@ PhaseOutcome rollIn(const AppConf& conf, const LineWriter& out, FileSystem& fs,
 
   Status removed = removeTree(fs, updateDir);
   if (!removed) {
-    out("update clean error " + removed.error().text);  // no line break, by design
-    return PhaseOutcome::endWith(-1);
+    const std::string line = "update clean error " + removed.error().text;
+    out(line);  // no line break, by design
+    return PhaseOutcome::failWith(-1, line);
   }
   out("update directory deleted " + updateDir + "\n");
   return PhaseOutcome::goOn();

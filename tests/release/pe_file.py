@@ -16,6 +16,7 @@ RT_MANIFEST = 24
 SUBSYSTEM_GUI = 2
 SUBSYSTEM_CONSOLE = 3
 
+DIR_IMPORT = 1
 DIR_RESOURCE = 2
 DIR_SECURITY = 4
 DIR_DEBUG = 6
@@ -67,6 +68,24 @@ class PeFile:
 
     def directory(self, index):
         return self.directories[index] if index < len(self.directories) else (0, 0)
+
+    def imports(self):
+        """Returns the names of the DLLs in the import directory, in order."""
+        rva, _ = self.directory(DIR_IMPORT)
+        names = []
+        if rva == 0:
+            return names
+        at = self.offset(rva)
+        while True:
+            lookup, _, _, name_rva, thunks = _unpack("<IIIII", self.data, at)
+            if lookup == 0 and name_rva == 0 and thunks == 0:
+                return names
+            start = self.offset(name_rva)
+            end = self.data.find(b"\0", start)
+            if end < 0:
+                raise PeError(f"import name at {start:#x} has no end")
+            names.append(self.data[start:end].decode("ascii", "replace"))
+            at += 20
 
     def resources(self):
         """Returns {(type, name, language): bytes}; types and names are

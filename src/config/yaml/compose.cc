@@ -61,6 +61,7 @@ class NameIndex {
   std::vector<std::uint32_t> slots_;
 };
 
+// Builds the tree from the events of one stream, one event at a time.
 class Composer {
  public:
   // Room for a typical configuration's nodes from the start.
@@ -69,7 +70,7 @@ class Composer {
     tree_.nodes.reserve(kTypicalNodes);
     tree_.children.reserve(kTypicalNodes);
   }
-  // The stack may live inside the object.
+  // Not copyable: stack_ may point into the object itself.
   Composer(const Composer&) = delete;
   Composer& operator=(const Composer&) = delete;
 
@@ -77,59 +78,23 @@ class Composer {
   // is complete, the stream ends without one, or a problem is found; then
   // `finish` gives the tree or the problem. The event's texts may be taken.
   bool take(Event& e) {
-    if (phase_ != Phase::Content) return begin(e);
+    if (phase_ != Phase::Content) return takeOutsideDocument(e);
     switch (e.type) {
-      case EventType::Alias: {
-        const std::uint32_t anchor = anchorIndex_.find(anchorNames_, e.anchor);
-        if (anchor == kNone) return unknownAnchor(e.anchor);
-        // An alias carries no tag or anchor of its own; its text is the
-        // anchor's name.
-        const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
-        tree_.nodes.emplace_back(NodeKind::Alias, e.style, false, inShared_, 0u, lineOf(e),
-                                 anchorNodes_[anchor], std::move(e.anchor));
-        return place(idx);
-      }
+      case EventType::Alias:
+        return addAlias(e);
       case EventType::Scalar:
       case EventType::SequenceStart:
       case EventType::MappingStart:
         return addNode(e);
       case EventType::SequenceEnd:
-      case EventType::MappingEnd: {
-        if (openAt_ == kNone) return unexpected();
-        const std::uint32_t idx = stack_[openAt_];
-        const std::uint32_t outer = stack_[openAt_ + 1];
-        const std::uint32_t* kids = stack_ + openAt_ + 2;
-        const std::uint32_t* end = stack_ + stackSize_;
-        Node& n = tree_.nodes[idx];
-        n.first = static_cast<std::uint32_t>(tree_.children.size());
-        n.count = static_cast<std::uint32_t>(end - kids);
-        tree_.children.insert(tree_.children.end(), kids, end);
-        stackSize_ = openAt_;
-        openAt_ = outer;
-        inShared_ = outer != kNone && tree_.nodes[stack_[outer]].shared;
-        return place(idx);
-      }
+      case EventType::MappingEnd:
+        return closeCollection();
       case EventType::DocumentEnd:
         if (openAt_ != kNone || !haveRoot_) return unexpected();
         return false;
       default:
         return unexpected();
     }
-  }
-
-  // Takes the most common event, a scalar without anchor or tag inside a
-  // collection, when the node list and the stack have room; returns false,
-  // having taken nothing, for any other. Inline in the event loop.
-  [[gnu::always_inline]] bool takeSimpleScalar(Event& e) {
-    std::vector<Node>& nodes = tree_.nodes;
-    if (e.type != EventType::Scalar || !e.anchor.empty() || !e.tag.empty() || openAt_ == kNone ||
-        nodes.size() == nodes.capacity() || stackSize_ == stackRoom_) {
-      return false;
-    }
-    stack_[stackSize_++] = static_cast<std::uint32_t>(nodes.size());
-    nodes.emplace_back(NodeKind::Scalar, e.style, false, inShared_, 0u, lineOf(e), 0u,
-                       std::move(e.value));
-    return true;
   }
 
   Result<NodeTree> finish() {
@@ -141,20 +106,18 @@ class Composer {
   // Where the stream stands before the document's content.
   enum class Phase { StreamStart, DocumentStart, Content };
 
-  // The problems, which end the composing (and return false). Out of line,
-  // so that the error's making weighs on no other path.
-  [[gnu::noinline]] bool unexpected() {
+  // The problems, which end the composing (and return false).
+  bool unexpected() {
     error_ = Error("yaml: unexpected event in the event stream");
     return false;
   }
-  [[gnu::noinline]] bool unknownAnchor(const std::string& name) {
+  bool unknownAnchor(const std::string& name) {
     error_ = Error("yaml: unknown anchor '" + name + "' referenced");
     return false;
   }
 
-  // The stream's start and the document's start, before its content. Kept
-  // out of `take`, which then needs no frame of its own for them.
-  [[gnu::noinline]] bool begin(const Event& e) {
+  // The stream's start and the document's start, before its content.
+  bool takeOutsideDocument(const Event& e) {
     if (phase_ == Phase::StreamStart) {
       if (e.type != EventType::StreamStart) return unexpected();
       phase_ = Phase::DocumentStart;
@@ -172,7 +135,7 @@ class Composer {
   }
 
   // The number of an explicit tag (not "!"), stored in short form.
-  [[gnu::noinline]] std::uint32_t internTag(const std::string& tag) {
+  std::uint32_t internTag(const std::string& tag) {
     if (tag == "!") return 0;
     std::string s = shortTag(tag);
     const std::uint32_t known = tagIndex_.find(tree_.tags, s);
@@ -195,10 +158,21 @@ class Composer {
     anchorIndex_.addLast(anchorNames_);
   }
 
-  // Adds the node of a scalar or a collection's start: a scalar goes into
-  // its parent, a collection opens. Inline, as the one place that makes
-  // such nodes; tags and anchors are rare, and their work is kept out of it.
-  [[gnu::always_inline]] bool addNode(Event& e) {
+  // An alias carries no tag or anchor of its own; its text is the anchor's
+  // name, and it refers to the node that carries the anchor now.
+  bool addAlias(Event& e) {
+    const std::uint32_t anchor = anchorIndex_.find(anchorNames_, e.anchor);
+    if (anchor == kNone) return unknownAnchor(e.anchor);
+    const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
+    tree_.nodes.emplace_back(NodeKind::Alias, e.style, false, inShared_, 0u, lineOf(e),
+                             anchorNodes_[anchor], std::move(e.anchor));
+    return place(idx);
+  }
+
+  // The one way a scalar or a collection enters the tree: a scalar goes
+  // into its parent, a collection opens and takes its children until
+  // closeCollection().
+  bool addNode(Event& e) {
     const auto idx = static_cast<std::uint32_t>(tree_.nodes.size());
     const bool anchored = !e.anchor.empty();
     const std::uint32_t tag = e.tag.empty() ? 0 : internTag(e.tag);
@@ -220,8 +194,25 @@ class Composer {
     return true;
   }
 
-  // Inline even when optimising for size: it runs for every node.
-  [[gnu::always_inline]] void push(std::uint32_t entry) {
+  // Ends the innermost open collection: its children move from the stack
+  // into the tree, and it is placed into the collection around it.
+  bool closeCollection() {
+    if (openAt_ == kNone) return unexpected();
+    const std::uint32_t idx = stack_[openAt_];
+    const std::uint32_t outer = stack_[openAt_ + 1];
+    const std::uint32_t* kids = stack_ + openAt_ + 2;
+    const std::uint32_t* end = stack_ + stackSize_;
+    Node& n = tree_.nodes[idx];
+    n.first = static_cast<std::uint32_t>(tree_.children.size());
+    n.count = static_cast<std::uint32_t>(end - kids);
+    tree_.children.insert(tree_.children.end(), kids, end);
+    stackSize_ = openAt_;
+    openAt_ = outer;
+    inShared_ = outer != kNone && tree_.nodes[stack_[outer]].shared;
+    return place(idx);
+  }
+
+  void push(std::uint32_t entry) {
     if (stackSize_ == stackRoom_) growStack();
     stack_[stackSize_++] = entry;
   }
@@ -234,15 +225,11 @@ class Composer {
   }
 
   // Puts a finished node into its parent, or makes it the root.
-  [[gnu::always_inline]] bool place(std::uint32_t idx) {
+  bool place(std::uint32_t idx) {
     if (openAt_ != kNone) {
       push(idx);
       return true;
     }
-    return placeRoot(idx);
-  }
-
-  [[gnu::noinline]] bool placeRoot(std::uint32_t idx) {
     if (haveRoot_) return unexpected();
     haveRoot_ = true;
     tree_.root = idx;
@@ -284,7 +271,7 @@ Result<NodeTree> composeFirstDocument(Parser& parser) {
   Composer composer;
   Event event;  // filled again for each event
   while (parser.next(event)) {
-    if (!composer.takeSimpleScalar(event) && !composer.take(event)) return composer.finish();
+    if (!composer.take(event)) return composer.finish();
   }
   return parser.error();
 }

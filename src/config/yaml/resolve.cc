@@ -2,27 +2,53 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace launcher::yaml {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::string_view kMergeKey = "<<";
 
+// What a scalar resolves to, of the tags that resolving knows: the core
+// kinds (Null to Str) and the merge key. kKindTags holds their tags.
+enum Kind : std::uint8_t { Null, Bool, Int, Float, Timestamp, Str, Merge };
+constexpr std::string_view kKindTags[] = {kNullTag,      kBoolTag, kIntTag,  kFloatTag,
+                                          kTimestampTag, kStrTag,  kMergeTag};
+
 struct Word {
   std::string_view text;
-  std::string_view tag;
+  Kind kind;
 };
 
 constexpr std::array<Word, 23> kWords{{
-    {"", kNullTag},       {"~", kNullTag},      {"null", kNullTag},   {"Null", kNullTag},
-    {"NULL", kNullTag},   {"true", kBoolTag},   {"True", kBoolTag},   {"TRUE", kBoolTag},
-    {"false", kBoolTag},  {"False", kBoolTag},  {"FALSE", kBoolTag},  {".inf", kFloatTag},
-    {".Inf", kFloatTag},  {".INF", kFloatTag},  {"+.inf", kFloatTag}, {"+.Inf", kFloatTag},
-    {"+.INF", kFloatTag}, {"-.inf", kFloatTag}, {"-.Inf", kFloatTag}, {"-.INF", kFloatTag},
-    {".nan", kFloatTag},  {".NaN", kFloatTag},  {".NAN", kFloatTag},
+    {"", Null},       {"~", Null},      {"null", Null},   {"Null", Null},   {"NULL", Null},
+    {"true", Bool},   {"True", Bool},   {"TRUE", Bool},   {"false", Bool},  {"False", Bool},
+    {"FALSE", Bool},  {".inf", Float},  {".Inf", Float},  {".INF", Float},  {"+.inf", Float},
+    {"+.Inf", Float}, {"+.INF", Float}, {"-.inf", Float}, {"-.Inf", Float}, {"-.INF", Float},
+    {".nan", Float},  {".NaN", Float},  {".NAN", Float},
 }};
+
+// Whether a plain scalar that begins with `c` may resolve to a tag other
+// than !!str: every word above, number, timestamp and the merge key begins
+// with a digit or one of these bytes.
+constexpr bool mayResolve(char c) {
+  return isDigit(c) || c == '~' || c == 'n' || c == 'N' || c == 't' || c == 'T' || c == 'f' ||
+         c == 'F' || c == '.' || c == '+' || c == '-' || c == '<';
+}
+
+// Every word is short and begins like a text that may resolve, so that
+// resolvePlain looks for a word only where one can be.
+constexpr std::size_t kLongestWord = 5;
+constexpr bool wordsFit() {
+  for (const Word& w : kWords) {
+    if (w.text.size() > kLongestWord || (!w.text.empty() && !mayResolve(w.text[0]))) return false;
+  }
+  return mayResolve(kMergeKey[0]);
+}
+static_assert(wordsFit());
 
 // Reads 1 or 2 digits at `p` into `v`, within [lo, hi].
 bool digits12(std::string_view s, std::size_t& p, int lo, int hi, int& v) {
@@ -172,28 +198,39 @@ bool isDotFloat(std::string_view s) {
   return plain.size() >= 2 && plain[0] == '.' && isDigit(plain[1]) && isDecimalFloat(plain);
 }
 
-bool isCoreKind(std::string_view tag) {
-  return sameText(tag, kStrTag) || sameText(tag, kBoolTag) || sameText(tag, kIntTag) ||
-         sameText(tag, kFloatTag) || sameText(tag, kTimestampTag) || sameText(tag, kNullTag);
+// The core kind that an explicit tag names, or nullopt for any other tag.
+std::optional<Kind> coreKind(std::string_view tag) {
+  for (Kind k : {Null, Bool, Int, Float, Timestamp, Str}) {
+    if (tag == kKindTags[k]) return k;
+  }
+  return std::nullopt;
+}
+
+// What resolvePlain gives, as a kind.
+Kind plainKind(std::string_view text, bool timestamps) {
+  if (text.empty()) return Null;
+  const char c = text[0];
+  if (!mayResolve(c)) return Str;
+  if (text.size() <= kLongestWord) {
+    for (const Word& w : kWords) {
+      if (w.text == text) return w.kind;
+    }
+  }
+  if (text == kMergeKey) return Merge;
+  if (c == '.') return isDotFloat(text) ? Float : Str;
+  if (!isDigit(c) && c != '+' && c != '-') return Str;
+  if (timestamps && isTimestamp(text)) return Timestamp;
+  std::string buffer;
+  const std::string_view plain = withoutUnderscores(text, buffer);
+  if (parseInt(plain)) return Int;
+  if (isDecimalFloat(plain)) return Float;
+  return Str;
 }
 
 }  // namespace
 
 std::string_view resolvePlain(std::string_view text, bool timestamps) {
-  for (const Word& w : kWords) {
-    if (sameText(w.text, text)) return w.tag;
-  }
-  if (text.empty()) return kNullTag;
-  if (sameText(text, kMergeKey)) return kMergeTag;
-  char c = text[0];
-  if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
-  if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
-  if (timestamps && isTimestamp(text)) return kTimestampTag;
-  std::string buffer;
-  const std::string_view plain = withoutUnderscores(text, buffer);
-  if (parseInt(plain)) return kIntTag;
-  if (isDecimalFloat(plain)) return kFloatTag;
-  return kStrTag;
+  return kKindTags[plainKind(text, timestamps)];
 }
 
 std::string_view nodeTag(const NodeTree& tree, const Node& given) {
@@ -210,38 +247,37 @@ std::string_view nodeTag(const NodeTree& tree, const Node& given) {
 Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::string& bytes) {
   ScalarValue v;
   v.text = node.value;
-  // The tag it resolves to, or its own tag when that is not one of the core
-  // kinds (!local, !!binary, ...).
-  std::string_view resolved;
   const std::string_view tag = tree.tagOf(node);
-  if (tag.empty() || (sameText(tag, kStrTag) && node.style != ScalarStyle::Plain)) {
-    resolved = nodeTag(tree, node);
-  } else if (!isCoreKind(tag)) {
-    resolved = tag;
-    if (sameText(tag, kBinaryTag)) {
-      std::optional<std::string> decoded = decodeBase64(node.value);
-      if (!decoded) return Error("yaml: !!binary value contains invalid base64 data");
-      bytes = std::move(*decoded);
-      v.text = bytes;
-      v.decoded = true;
-    }
-  } else if (sameText(tag, kStrTag)) {
-    resolved = kStrTag;
-  } else {
-    std::string_view kind = resolvePlain(node.value, sameText(tag, kTimestampTag));
-    if (sameText(kind, tag) || (sameText(kind, kIntTag) && sameText(tag, kFloatTag))) {
-      resolved = tag;
-    } else {
+  const std::optional<Kind> tagged = tag.empty() ? std::nullopt : coreKind(tag);
+  if (!tag.empty() && !tagged) {
+    // A tag of no core kind (!local, !!binary, ...) leaves the value a text.
+    v.isText = true;
+    if (tag != kBinaryTag) return v;
+    std::optional<std::string> decoded = decodeBase64(node.value);
+    if (!decoded) return Error("yaml: !!binary value contains invalid base64 data");
+    bytes = std::move(*decoded);
+    v.text = bytes;
+    v.decoded = true;
+    return v;
+  }
+  Kind resolved = Str;
+  if (!tagged) {
+    if (node.style == ScalarStyle::Plain) resolved = plainKind(node.value, true);
+  } else if (*tagged != Str) {
+    // An explicit core tag must fit what the text resolves to.
+    const Kind kind = plainKind(node.value, *tagged == Timestamp);
+    if (kind != *tagged && !(kind == Int && *tagged == Float)) {
       std::string text = "yaml: cannot decode ";
-      text.append(kind).append(" `").append(node.value).append("` as a ").append(tag);
+      text.append(kKindTags[kind]).append(" `").append(node.value).append("` as a ").append(tag);
       return Error(std::move(text));
     }
+    resolved = *tagged;
   }
-  v.isNull = sameText(resolved, kNullTag);
-  v.isBool = sameText(resolved, kBoolTag);
-  v.isInt = sameText(resolved, kIntTag);
+  v.isNull = resolved == Null;
+  v.isBool = resolved == Bool;
+  v.isInt = resolved == Int;
   if (v.isBool) v.boolValue = node.value[0] == 't' || node.value[0] == 'T';
-  v.isText = sameText(resolved, kStrTag) || !isCoreKind(resolved);
+  v.isText = resolved == Str || resolved == Merge;
   return v;
 }
 

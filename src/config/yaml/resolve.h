@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,29 +39,6 @@ std::string_view resolvePlain(std::string_view text, bool timestamps = true);
 // given; else !!str for a quoted or block scalar, the resolved tag for a
 // plain scalar, !!seq or !!map.
 std::string_view nodeTag(const NodeTree& tree, const Node& given);
-
-// Text equality with the sizes compared first: most texts that are compared
-// differ in size, and their bytes are then never looked at.
-[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// True for the texts that an untagged plain scalar resolves to !!null by:
-// empty, ~, null, Null, NULL. Sorted by size, so that most texts are turned
-// away by their size alone.
-inline bool isNullWord(std::string_view text) {
-  constexpr std::string_view kNull = "null", kNullTitle = "Null", kNullUpper = "NULL";
-  switch (text.size()) {
-    case 0:
-      return true;
-    case 1:
-      return text[0] == '~';
-    case 4:
-      return sameText(text, kNull) || sameText(text, kNullTitle) || sameText(text, kNullUpper);
-    default:
-      return false;
-  }
-}
 
 // A scalar read for a member.
 struct ScalarValue {

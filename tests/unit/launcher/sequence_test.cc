@@ -16,8 +16,10 @@ class SequenceRun {
   PhaseOutcome rollOutcome = PhaseOutcome::goOn();
   PhaseOutcome startOutcome = PhaseOutcome::goOn();
 
-  List lines;   // what was written
-  List events;  // which phases ran, with what
+  List lines;                            // what was written
+  List events;                           // which phases ran, with what
+  std::optional<LaunchFailure> failure;  // what the sequence reported
+  bool report = true;                    // whether it is asked to report
 
   std::int32_t run(const List& argv) {
     LaunchPhases phases{
@@ -36,7 +38,9 @@ class SequenceRun {
           return startOutcome;
         },
     };
-    return runLaunchSequence(argv, phases, [this](std::string_view l) { lines.emplace_back(l); });
+    return runLaunchSequence(
+        argv, phases, [this](std::string_view l) { lines.emplace_back(l); },
+        report ? &failure : nullptr);
   }
 };
 
@@ -149,6 +153,99 @@ TEST(LaunchSequence, MissingConfigurationPathEndsWithMinusOne) {
                             "no configuration file given: the first argument must be the path of "
                             "the configuration file\n"));
     EXPECT_THAT(r.events, ElementsAre());
+  }
+}
+
+TEST(LaunchSequence, ReportsWhyTheApplicationWasNotReached) {
+  AppConf vendor = confWith(true);
+  vendor.Launcher.FailureMessage = "Call the help desk.";
+  vendor.Launcher.SupportUrl = "https://help.example.com/";
+  struct Case {
+    const char* name;
+    List argv;
+    Result<AppConf> conf;
+    PhaseOutcome rollOutcome;
+    PhaseOutcome startOutcome;
+    std::int32_t status;
+    bool reported;
+    bool settingsRead;
+    std::string detail;
+  } cases[] = {
+      {"no configuration path",
+       {"l"},
+       vendor,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOn(),
+       -1,
+       true,
+       false,
+       kNoConfigurationText},
+      {"configuration rejected",
+       {"l", "c.yaml"},
+       Error("in file \"c.yaml\": yaml: bad\n  x"),
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOn(),
+       -1,
+       true,
+       false,
+       "in file \"c.yaml\": yaml: bad\n  x"},
+      {"roll failed",
+       {"l", "c.yaml"},
+       vendor,
+       PhaseOutcome::failWith(-1, "update roll error e"),
+       PhaseOutcome::goOn(),
+       -1,
+       true,
+       true,
+       "update roll error e"},
+      {"start failed",
+       {"l", "c.yaml"},
+       vendor,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOnFailed("program javaw not found"),
+       0,
+       true,
+       true,
+       "program javaw not found"},
+      {"roll went on, child ended 0",
+       {"l", "c.yaml"},
+       vendor,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::goOn(),
+       0,
+       false,
+       false,
+       ""},
+      {"child ended 5",
+       {"l", "c.yaml"},
+       vendor,
+       PhaseOutcome::goOn(),
+       PhaseOutcome::endWith(5),
+       5,
+       false,
+       false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SequenceRun r;
+    r.conf = c.conf;
+    r.rollOutcome = c.rollOutcome;
+    r.startOutcome = c.startOutcome;
+    SequenceRun plain = r;
+    plain.report = false;
+    EXPECT_EQ(r.run(c.argv), c.status) << c.name;
+    ASSERT_EQ(r.failure.has_value(), c.reported) << c.name;
+    // Reporting changes nothing the launch writes or does.
+    EXPECT_EQ(plain.run(c.argv), c.status) << c.name;
+    EXPECT_EQ(plain.lines, r.lines) << c.name;
+    EXPECT_EQ(plain.events, r.events) << c.name;
+    if (!c.reported) continue;
+    EXPECT_EQ(r.failure->detail, c.detail) << c.name;
+    ASSERT_EQ(r.failure->settings.has_value(), c.settingsRead) << c.name;
+    if (c.settingsRead) {
+      EXPECT_EQ(r.failure->settings->FailureMessage, "Call the help desk.") << c.name;
+      EXPECT_EQ(r.failure->settings->SupportUrl, "https://help.example.com/") << c.name;
+    }
   }
 }
 

@@ -123,6 +123,7 @@ TEST_F(StartChild, ExitCodePassesOnWithAll32Bits) {
     const ChildRun run = start();
     EXPECT_NE(run.report, "") << c.code;
     EXPECT_EQ(run.outcome.exitStatus, c.status) << c.code;
+    EXPECT_EQ(run.outcome.failure, std::nullopt) << c.code;
     EXPECT_EQ(run.lines.size(), 1u) << c.code;
   }
 }
@@ -217,9 +218,13 @@ TEST_F(StartChild, FailuresStartNothingAndGoOn) {
   for (const Case& c : cases) {
     AppConf saved = conf;
     c.change(conf);
-    EXPECT_THAT(runApplication(conf, {nullptr, nullptr}), c.why) << c.name;
+    const Result<std::uint32_t> why = runApplication(conf, {nullptr, nullptr});
+    EXPECT_THAT(why, c.why) << c.name;
     const ChildRun run = start();
     EXPECT_FALSE(run.outcome.ends()) << c.name;
+    // The reason is not written, but goes to the entry point.
+    ASSERT_FALSE(why) << c.name;
+    EXPECT_EQ(run.outcome.failure, why.error().text) << c.name;
     EXPECT_EQ(run.report, "") << c.name;
     EXPECT_THAT(run.lines, ElementsAre(announcementLine(conf.TavoApplication.JavaExecutable,
                                                         javaArguments(conf))))

@@ -62,6 +62,7 @@ TEST(UpdateRoll, MissingUpdateFolderIsSkipped) {
                                                   " doesn't exist. skip update\n"})
         << c.base;
     EXPECT_EQ(run.outcome.exitStatus, goesOn()) << c.base;
+    EXPECT_EQ(run.outcome.failure, std::nullopt) << c.base;
   }
 }
 
@@ -84,6 +85,7 @@ TEST(UpdateRoll, CopiesAndRemoves) {
   EXPECT_EQ(run.lines, (std::vector<std::string>{"update dir at path C:\\App/update\n",
                                                  "update directory deleted C:\\App/update\n"}));
   EXPECT_EQ(run.outcome.exitStatus, goesOn());
+  EXPECT_EQ(run.outcome.failure, std::nullopt);
   EXPECT_EQ(fs.tree("C:\\App"), (Tree{{"app.jar", "file:new app"},
                                       {"conf.txt", "file:mine"},
                                       {"lib", "dir"},
@@ -171,6 +173,8 @@ TEST(UpdateRoll, CopyFailures) {
                                         std::string("update roll error ") + c.error + "\n"}))
         << c.name;
     EXPECT_EQ(run.outcome.exitStatus, std::optional<std::int32_t>(-1)) << c.name;
+    // The failure is the error line, for the failure dialog.
+    EXPECT_EQ(run.outcome.failure, std::string("update roll error ") + c.error) << c.name;
     EXPECT_TRUE(fs.exists("C:\\App\\update")) << c.name;
   }
 }
@@ -188,6 +192,7 @@ TEST(UpdateRoll, RemovalFailureLineHasNoLineBreak) {
           "update clean error remove C:\\App/update\\lib\\b.jar: The process cannot access the "
           "file because it is being used by another process."}));
   EXPECT_EQ(run.outcome.exitStatus, std::optional<std::int32_t>(-1));
+  EXPECT_EQ(run.outcome.failure, run.lines.back());
   EXPECT_EQ(fs.fileData("C:\\App\\lib\\b.jar"), "B");
   EXPECT_EQ(fs.fileData("C:\\App\\a.jar"), "new");
 }

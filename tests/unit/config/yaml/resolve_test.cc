@@ -120,11 +120,7 @@ TEST(YamlResolve, PlainScalars) {
       {"0x1F ", kStrTag},
       {"http://x:8080", kStrTag},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(resolvePlain(c.text), c.tag) << '"' << c.text << '"';
-    // The null words are exactly the texts that resolve to !!null.
-    EXPECT_EQ(isNullWord(c.text), c.tag == kNullTag) << '"' << c.text << '"';
-  }
+  for (const auto& c : cases) EXPECT_EQ(resolvePlain(c.text), c.tag) << '"' << c.text << '"';
   // With an explicit tag other than !!timestamp, dates are not tried.
   EXPECT_EQ(resolvePlain("2001-12-14", false), kStrTag);
 }
