@@ -75,9 +75,10 @@ struct Injected {
   // The roll may go on without reporting it: an identity query (the
   // self-copy check falls back to the texts), the roll's existence query
   // (the copy queries again), closing a source file (its result is
-  // ignored), or, while removing, an entry or folder said to be gone, a
-  // folder removal (retried after listing the folder again) and a listing
-  // (an empty folder is removed all the same).
+  // ignored), a destination create refused once for a sharing violation
+  // (tried again for a while), or, while removing, an entry or folder said
+  // to be gone, a folder removal (retried after listing the folder again)
+  // and a listing (an empty folder is removed all the same).
   bool absorbable = false;
   // A later failure may be reported in its place: besides the absorbable
   // ones, a failure while a destination file is open (its failing close
@@ -151,6 +152,16 @@ class FaultFrom final : public FileSystem {
   Status removeDir(std::string_view path) override {
     return run(Op::removeDir, path, [&] { return inner_.removeDir(path); });
   }
+  // Asked only for options that the fuzzed rolls leave off.
+  Result<FileHandle> openUnshared(std::string_view path) override {
+    return inner_.openUnshared(path);
+  }
+  Status rename(std::string_view from, std::string_view to) override {
+    return inner_.rename(from, to);
+  }
+  Result<std::string> programFile() override { return inner_.programFile(); }
+  std::uint64_t monotonicMs() override { return inner_.monotonicMs(); }
+  void sleepMs(std::uint32_t ms) override { inner_.sleepMs(ms); }
 
  private:
   struct OpenFile {
@@ -181,8 +192,10 @@ class FaultFrom final : public FileSystem {
     in.text = result.error().text;
     in.removing = removing_;
     in.saysGone = op == Op::stat && n == 0 && isNotExistCode(code_);
-    in.absorbable = op == Op::identity || (op == Op::stat && n == 0) || closingReader_ ||
-                    (removing_ && (isNotExistCode(code_) || op == Op::removeDir || op == Op::list));
+    in.absorbable =
+        op == Op::identity || (op == Op::stat && n == 0) || closingReader_ ||
+        (op == Op::createAlways && code_ == launcher::kErrorSharingViolation && !every_) ||
+        (removing_ && (isNotExistCode(code_) || op == Op::removeDir || op == Op::list));
     in.supersedable =
         in.absorbable || (!removing_ && openWriters_ > 0 && !closingWriter_) ||
         (removing_ &&

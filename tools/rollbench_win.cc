@@ -1,8 +1,10 @@
 // Benchmark of the update roll on real files: stages an update of 2,000
 // files (1 KiB to 4 MiB, 200 MiB in all), then times the roll-in through
 // copyTree against the simplest copy loop with the same per-file flush, and
-// the removal against a simple delete loop, in the same run. Prints the
-// times, their ratios and the process's peak memory.
+// the removal against a simple delete loop, in the same run; then rolls the
+// update over an installed copy of itself with and without the look for
+// files in use that update.deferWhileInUse adds. Prints the times, their
+// ratios and the process's peak memory.
 //
 // Usage: rollbench [folder]   (default: Z:\tmp when it exists, else the
 // temporary folder). Everything it makes there is removed at the end.
@@ -239,6 +241,26 @@ int main(int argc, char** argv) {
   }
   printMemory("after the rounds");
 
+  // The look for files in use, over an installation that holds every file
+  // of the update: each destination is opened once more before the roll.
+  std::string installed = root + "\\installed";
+  succeed("copyTree", launcher::copyTree(fs, update, installed));
+  launcher::CopyOptions looking;
+  looking.deferWhileInUse = true;
+  std::vector<double> lookTimes, plainTimes;
+  for (int round = 0; round < kRounds; ++round) {
+    timePair(
+        round % 2 == 0,
+        [&] { succeed("copyTree", launcher::copyTree(fs, update, installed, looking).status); },
+        [&] { succeed("copyTree", launcher::copyTree(fs, update, installed)); }, lookTimes,
+        plainTimes);
+    std::printf("round %d: roll with the in-use look %.3f s (without %.3f s, ratio %.3f)\n",
+                round + 1, lookTimes.back(), plainTimes.back(),
+                lookTimes.back() / plainTimes.back());
+  }
+  std::vector<double> lookRatios;
+  for (int i = 0; i < kRounds; ++i) lookRatios.push_back(lookTimes[i] / plainTimes[i]);
+
   // Each round pairs the two runs back to back, so the median of the
   // per-round ratios cancels the drift of the disk between rounds.
   std::vector<double> copyRatios, removeRatios;
@@ -256,6 +278,10 @@ int main(int argc, char** argv) {
       "1.1)\n",
       r, br, median(removeRatios));
   std::printf("throughput of the roll-in: %.1f MiB/s\n", total / 1048576.0 / c);
+  std::printf(
+      "in-use look (deferWhileInUse): roll %.3f s, without it %.3f s (medians); median ratio "
+      "%.3f (target <= 1.15)\n",
+      median(lookTimes), median(plainTimes), median(lookRatios));
 
   simpleDelete(root);
   return 0;

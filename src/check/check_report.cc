@@ -19,6 +19,22 @@ bool readsPlainly(std::string_view text) {
   return true;
 }
 
+// The files that a roll would meet in use now, and what that would do.
+void reportFilesInUse(const AppConf& conf, const CheckProbes& probes, const std::string& updateDir,
+                      std::vector<std::string>& out) {
+  if (!probes.filesInUse) return;
+  const std::vector<FileInUse> busy = probes.filesInUse(updateDir, conf.BaseDir);
+  if (busy.empty()) return;
+  for (const FileInUse& file : busy) {
+    const Error& e = file.error;
+    out.push_back("update file in use: " + file.path + ": " +
+                  (e.wrapped ? e.wrapped->text : e.text));
+  }
+  out.push_back(conf.Update.DeferWhileInUse
+                    ? "update files in use: the update would be left for a later start"
+                    : "update files in use: the roll would fail at the first of them");
+}
+
 void reportUpdate(const AppConf& conf, const CheckProbes& probes, std::vector<std::string>& out) {
   if (!conf.Update.RollUpdate) {
     out.push_back("update: none (rollUpdate is false)");
@@ -29,6 +45,11 @@ void reportUpdate(const AppConf& conf, const CheckProbes& probes, std::vector<st
   out.push_back("update: from " + updateDir + " over " + target +
                 (conf.Update.CleanAfterUpdate ? ", then the folder removed"
                                               : ", the folder kept (cleanAfterUpdate is false)"));
+  if (conf.Update.DeferWhileInUse) {
+    out.push_back(
+        "update: left for a later start while a file it replaces is in use "
+        "(deferWhileInUse)");
+  }
   if (!probes.updateFolder) {
     out.push_back("update folder: not looked at on this system");
     return;
@@ -46,7 +67,19 @@ void reportUpdate(const AppConf& conf, const CheckProbes& probes, std::vector<st
     out.push_back("update folder: is a file, the roll would fail: source is not a directory");
   } else {
     out.push_back("update folder: exists, would be rolled in");
+    reportFilesInUse(conf, probes, updateDir, out);
   }
+}
+
+// The restart status, shown as the launcher compares it: all 32 bits, and
+// the negative number that Java's exit gives for the same bits.
+void reportRestart(const AppConf& conf, std::vector<std::string>& out) {
+  const std::uint32_t code = conf.Update.RestartExitCode;
+  if (code == 0) return;
+  std::string status = std::to_string(code);
+  if (code > 0x7FFFFFFFu) status += " (" + std::to_string(static_cast<std::int32_t>(code)) + ")";
+  out.push_back("restart: when Java ends with status " + status +
+                ", the whole launch runs again (restartExitCode)");
 }
 
 // The user options file's lines: where it is and what it gives. Its options
@@ -91,6 +124,7 @@ CheckReport checkReport(const AppConf& conf, const CheckProbes& probes) {
   CheckReport report;
   std::vector<std::string>& lines = report.lines;
   reportUpdate(conf, probes, lines);
+  reportRestart(conf, lines);
 
   const std::string& program = conf.TavoApplication.JavaExecutable;
   lines.push_back(describeValue("program", program));

@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "start/java_args.h"
 #include "start/user_options.h"
+#include "update/copy_tree.h"
 
 namespace launcher {
 
@@ -27,6 +28,11 @@ struct CheckProbes {
   std::function<UserOptions(const AppConf&)> userOptions;
   // What the start would find for the configuration and its arguments.
   std::function<ProgramVerdict(const AppConf&, const std::vector<JavaArgument>&)> program;
+  // The files of the base directory that a roll of the update folder would
+  // replace and that another process has open right now, by a look that
+  // changes nothing.
+  std::function<std::vector<FileInUse>(const std::string& updateDir, const std::string& baseDir)>
+      filesInUse;
 };
 
 struct CheckReport {
@@ -35,12 +41,13 @@ struct CheckReport {
 };
 
 // The report for `conf`: the update roll (from which folder, over which
-// one, whether the folder would be removed, and what the folder is), the
-// program text, the user options file and what it gives, each Java argument
-// with its role (composeJavaArguments, as the start composes them), where
-// forwarded arguments would go, the child's command line exactly (the start
-// plan's when there is one), and the program file or why none would be
-// started.
+// one, whether the folder would be removed, what the folder is, whether
+// files in use defer it and which files are in use now), the restart
+// status when one is set, the program text, the user options file and what
+// it gives, each Java argument with its role (composeJavaArguments, as the
+// start composes them), where forwarded arguments would go, the child's
+// command line exactly (the start plan's when there is one), and the
+// program file or why none would be started.
 CheckReport checkReport(const AppConf& conf, const CheckProbes& probes);
 
 // `label` and a text as a report line: "<label>: <text>" when the text reads

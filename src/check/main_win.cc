@@ -28,6 +28,9 @@ extern "C" [[noreturn]] void launcherEntry() {
   launcher::CheckSystem system;
   system.readConf = [](const std::string& confPath) { return launcher::readConf(confPath); };
   system.probes.updateFolder = [&fs](const std::string& path) { return fs.stat(path); };
+  system.probes.filesInUse = [&fs](const std::string& updateDir, const std::string& baseDir) {
+    return launcher::destinationFilesInUse(fs, updateDir, baseDir);
+  };
   system.probes.userOptions = launcher::windowsUserOptions;
   system.probes.program = [&fs](const launcher::AppConf& conf,
                                 const std::vector<launcher::JavaArgument>& args) {

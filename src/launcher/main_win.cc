@@ -67,8 +67,8 @@ extern "C" [[noreturn]] void launcherEntry() {
       },
   };
   std::optional<launcher::LaunchFailure> failure;
-  const std::int32_t status =
-      launcher::runLaunchSequence(launcher::processArguments(), phases, out, &failure);
+  const std::int32_t status = launcher::runLaunchSequence(
+      launcher::processArguments(), phases, out, [] { return GetTickCount64(); }, &failure);
 #if LAUNCHER_FAILURE_DIALOG
   if (failure) {
     launcher::showFailureDialog(LAUNCHER_PRODUCT_TEXT,

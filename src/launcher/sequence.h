@@ -44,8 +44,26 @@ struct LaunchFailure {
 // passes them on only when the configuration asks for it) and returns the
 // status the process is to end with. When the launch did not reach the
 // application and `failure` is given, *failure says why.
+//
+// When the application ends with exactly the status that the
+// configuration's Update.RestartExitCode names (as its 32-bit pattern), the
+// whole launch runs again from the first line, the configuration read anew.
+// An application started by such a restart that ends with that status again
+// within kRestartRepeatMs of its start ends the launch with it. Without a
+// clock (this overload) every run counts as that short: the launch is run
+// again at most once.
 std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
                                const LineWriter& out,
+                               std::optional<LaunchFailure>* failure = nullptr);
+
+// Milliseconds of a clock that only moves forwards.
+using MonotonicMs = std::function<std::uint64_t()>;
+
+inline constexpr std::uint64_t kRestartRepeatMs = 10000;
+
+// The sequence with the clock that times the application's runs.
+std::int32_t runLaunchSequence(const std::vector<std::string>& argv, const LaunchPhases& phases,
+                               const LineWriter& out, const MonotonicMs& clock,
                                std::optional<LaunchFailure>* failure = nullptr);
 
 }  // namespace launcher

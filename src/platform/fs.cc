@@ -11,7 +11,7 @@ bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
 
 EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag) {
   if ((attributes & kAttrReparsePoint) != 0 &&
-      (reparseTag == kReparseTagSymlink || reparseTag == kReparseTagMountPoint)) {
+      (reparseTag == 0 || (reparseTag & kReparseTagNameSurrogateBit) != 0)) {
     return EntryKind::link;
   }
   return (attributes & kAttrDirectory) != 0 ? EntryKind::folder : EntryKind::file;
@@ -43,6 +43,12 @@ Status makeDirsByWalk(FileSystem& fs, std::string_view path,
     return made;
   }
   return Status::success();
+}
+
+Error renameError(std::string_view from, std::string_view to, Error inner) {
+  std::string paths(from);
+  paths.append(" ").append(to);
+  return pathError("rename", paths, std::move(inner));
 }
 
 std::string joinEntryPath(std::string_view dir, std::string_view name) {

@@ -10,7 +10,9 @@
 //   linkIdentity           query after a sharing violation)
 //   list                   "open", "readdir", "FindNextFile"
 //   makeDirs               "mkdir"
-//   openRead, createAlways "open"
+//   openRead, createAlways,
+//   openUnshared           "open"
+//   rename                 "rename" (both paths: "rename <from> <to>: ...")
 //   read / write / flush   "read" / "write" / "sync"
 //   setReadOnly            "chmod"
 //   close                  "close"
@@ -29,9 +31,13 @@
 
 namespace launcher {
 
-// Reparse tags that make a folder entry a link.
+// Reparse tags. A tag with the name-surrogate bit names another file or
+// folder (symbolic links, junctions, the Linux subsystem's links, container
+// links); the others are data of the entry itself (cloud placeholders,
+// deduplicated files).
 inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000Cu;
 inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003u;
+inline constexpr std::uint32_t kReparseTagNameSurrogateBit = 0x20000000u;
 
 // Attribute bits as Windows reports them in a listing.
 inline constexpr std::uint32_t kAttrReadOnly = 0x1u;
@@ -48,10 +54,12 @@ struct DirEntry {
   bool dirAttribute = false;  // the entry carries the directory attribute
 };
 
-// The kind of a listed entry: a reparse point with the symbolic-link or the
-// mount-point tag is a link (whether it points to a file or a folder);
-// otherwise the directory attribute makes a folder and everything else is a
-// file, reparse points with other tags included.
+// The kind of a listed entry: a reparse point whose tag has the
+// name-surrogate bit, or whose tag reads as 0 (it could not be read, or the
+// system reports none, as Wine does for a Linux symbolic link), is a link,
+// whether it points to a file or a folder; otherwise the directory
+// attribute makes a folder and everything else is a file, reparse points
+// with other tags included.
 EntryKind entryKindFromListing(std::uint32_t attributes, std::uint32_t reparseTag);
 
 // Metadata of a path.
@@ -118,10 +126,15 @@ class FileSystem : public FileQueries {
   // Opens an existing file for reading; others may go on reading and
   // writing it.
   virtual Result<FileHandle> openRead(std::string_view path) = 0;
-  // Creates a file for reading and writing, truncating an existing one;
-  // others may read and write it meanwhile. A folder in the way fails with
-  // the message "is a directory".
+  // Creates a file for reading and writing, truncating an existing one,
+  // with no sharing: while any other process has the file open, this fails
+  // with a sharing violation and the file stays as it was. A folder in the
+  // way fails with the message "is a directory".
   virtual Result<FileHandle> createAlways(std::string_view path) = 0;
+  // Opens an existing file for writing with no sharing, only to learn
+  // whether another process has it open (a sharing violation); nothing is
+  // written through it and nothing about the file changes.
+  virtual Result<FileHandle> openUnshared(std::string_view path) = 0;
   // Reads up to `size` bytes; `got` is the count read (0 at the end), also
   // when an error is returned.
   virtual Status read(FileHandle file, char* buffer, std::size_t size, std::size_t& got) = 0;
@@ -138,6 +151,16 @@ class FileSystem : public FileQueries {
   virtual Status deleteFile(std::string_view path) = 0;
   // Removes an empty folder, or a symbolic link or junction to a folder.
   virtual Status removeDir(std::string_view path) = 0;
+  // Gives the file `from` the name `to` on the same volume; fails when `to`
+  // exists. A running program's file can be renamed.
+  virtual Status rename(std::string_view from, std::string_view to) = 0;
+
+  // The path of the running program's own executable file.
+  virtual Result<std::string> programFile() = 0;
+  // Milliseconds of a clock that only moves forwards, and a pause on it:
+  // what an operation that is tried again for a while measures time with.
+  virtual std::uint64_t monotonicMs() = 0;
+  virtual void sleepMs(std::uint32_t ms) = 0;
 };
 
 // The walk behind makeDirs, shared by implementations: goes up from `path`
@@ -148,6 +171,10 @@ class FileSystem : public FileQueries {
 Status makeDirsByWalk(FileSystem& fs, std::string_view path,
                       const std::function<Status(const std::string&)>& makeOne,
                       const std::function<Error(const std::string&)>& fileInTheWay);
+
+// The error of a rename: "rename <from> <to>: <inner text>", with the inner
+// error's code.
+Error renameError(std::string_view from, std::string_view to, Error inner);
 
 // Joins a folder path and an entry name with "\", adding no second
 // separator when the folder path already ends with one.

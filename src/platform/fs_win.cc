@@ -116,9 +116,11 @@ class WindowsFileSystem final : public FileSystem {
     Result<std::wstring> widePath = widenPathFor("open", path);
     if (!widePath) return widePath.takeError();
     const std::wstring& wide = *widePath;
-    HANDLE h =
-        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // No sharing: a file that another process has open (the Java runtime
+    // reading its archives) is refused with a sharing violation, not
+    // truncated under its reader.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       DWORD err = GetLastError();
       if (err == kErrorAccessDenied) {
@@ -129,6 +131,15 @@ class WindowsFileSystem final : public FileSystem {
       }
       return fsError("open", path, err);
     }
+    return track(h, path);
+  }
+
+  Result<FileHandle> openUnshared(std::string_view path) override {
+    Result<std::wstring> wide = widenPathFor("open", path);
+    if (!wide) return wide.takeError();
+    HANDLE h = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fsError("open", path, GetLastError());
     return track(h, path);
   }
 
@@ -196,6 +207,34 @@ class WindowsFileSystem final : public FileSystem {
   Status removeDir(std::string_view path) override {
     return callOnPath("remove", path, RemoveDirectoryW);
   }
+
+  Status rename(std::string_view from, std::string_view to) override {
+    Result<std::wstring> wideFrom = widenPath(from);
+    if (!wideFrom) return renameError(from, to, wideFrom.takeError());
+    Result<std::wstring> wideTo = widenPath(to);
+    if (!wideTo) return renameError(from, to, wideTo.takeError());
+    if (MoveFileExW(wideFrom->c_str(), wideTo->c_str(), 0)) return Status::success();
+    return renameError(from, to, winError(GetLastError()));
+  }
+
+  Result<std::string> programFile() override {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (n == 0) {
+        const DWORD err = GetLastError();
+        return Error("GetModuleFileName: " + winError(err).text, err);
+      }
+      if (n < path.size()) {
+        path.resize(n);
+        return narrow(path);
+      }
+      path.resize(path.size() * 2);
+    }
+  }
+
+  std::uint64_t monotonicMs() override { return GetTickCount64(); }
+  void sleepMs(std::uint32_t ms) override { Sleep(ms); }
 
  private:
   // Metadata of a path. The attribute query is refused with a sharing

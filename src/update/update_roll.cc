@@ -5,6 +5,7 @@
 #include "update/copy_tree.h"
 #include "update/remove_tree.h"
 #include "update/roll_lock.h"
+#include "update/running_program.h"
 #include "update/update_dir.h"
 
 namespace launcher {
@@ -23,15 +24,41 @@ PhaseOutcome skip(const LineWriter& out, const std::string& updateDir) {
   return PhaseOutcome::goOn();
 }
 
+// What the copy is asked to do beyond the plain merge. The running
+// program's own file is known by its identity; the files that earlier rolls
+// moved aside from it go first, as far as they no longer run.
+CopyOptions copyOptions(const AppConf& conf, FileSystem& fs) {
+  CopyOptions options;
+  options.deferWhileInUse = conf.Update.DeferWhileInUse;
+  Result<std::string> program = fs.programFile();
+  if (program) {
+    removeMovedAsideFiles(fs, *program);
+    Result<FileIdentity> id = fs.identity(*program);
+    if (id) options.runningProgram = *id;
+  }
+  return options;
+}
+
+// The line of a roll deferred because a file it would replace is in use:
+// the file, the system's text, and that the update waits.
+std::string deferredLine(const FileInUse& busy) {
+  const std::string& message = busy.error.wrapped ? busy.error.wrapped->text : busy.error.text;
+  return "update deferred until a later start: file in use " + busy.path + ": " + message + "\n";
+}
+
 // The roll once the update folder was found: the copy and the removal.
 PhaseOutcome rollIn(const AppConf& conf, const LineWriter& out, FileSystem& fs,
                     const std::string& updateDir) {
   out("update dir at path " + updateDir + "\n");
-  Status copied = copyTree(fs, updateDir, conf.BaseDir);
-  if (!copied) {
-    const std::string line = "update roll error " + copied.error().text;
+  const CopyOutcome copied = copyTree(fs, updateDir, conf.BaseDir, copyOptions(conf, fs));
+  if (!copied.status) {
+    const std::string line = "update roll error " + copied.status.error().text;
     out(line + "\n");
     return PhaseOutcome::failWith(-1, line);
+  }
+  if (copied.deferredBy) {
+    out(deferredLine(*copied.deferredBy));
+    return PhaseOutcome::goOn();
   }
 
   if (!conf.Update.CleanAfterUpdate) return PhaseOutcome::goOn();

@@ -13,6 +13,9 @@
 // exits with CODE. Once its handler is in place (before the sleep), it
 // creates the file named by STANDIN_READY, when set.
 //
+// With STANDIN_RENAME "<from>|<to>" it renames <from> to <to>, when <from>
+// exists, just before it exits (as an application stages an update).
+//
 // Without any STANDIN_* variable it only prints its argument vector, one
 // "argv[i] = <text>" line each, for showing what a launcher handed over.
 //
@@ -206,6 +209,12 @@ int main() {
   if (auto what = envVar(L"STANDIN_ON_INTERRUPT")) handleInterrupts(*what);
   if (auto ready = envVar(L"STANDIN_READY"); ready && !ready->empty()) createFile(*ready);
   if (auto text = envVar(L"STANDIN_SLEEP_MS")) Sleep(std::wcstoul(text->c_str(), nullptr, 10));
+  if (auto what = envVar(L"STANDIN_RENAME")) {
+    const std::size_t bar = what->find(L'|');
+    if (bar != std::wstring::npos) {
+      MoveFileW(what->substr(0, bar).c_str(), what->substr(bar + 1).c_str());
+    }
+  }
   UINT code = 0;
   if (auto text = envVar(L"STANDIN_EXIT"); text && !text->empty()) code = parseExitCode(*text);
   ExitProcess(code);

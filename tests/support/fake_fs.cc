@@ -46,6 +46,11 @@ std::string fakeMessage(std::uint32_t code) {
       return "Cannot create a file when that file already exists.";
     case kErrorDirectory:
       return "The directory name is invalid.";
+    case kErrorUserMappedFile:
+      return "The requested operation cannot be performed on a file with a user-mapped section "
+             "open.";
+    case kErrorFileExists:
+      return "The file exists.";
     default:
       return "winapi error #" + std::to_string(code);
   }
@@ -178,6 +183,19 @@ void FakeFs::addOtherReparse(std::string_view path, bool isDir, std::uint32_t ta
 
 void FakeFs::holdOpen(std::string_view path) { ++nodes_.at(canonical(path)).heldOpen; }
 
+void FakeFs::holdOpenFor(std::string_view path, std::uint64_t ms) {
+  nodes_.at(canonical(path)).heldUntil = now_ + ms;
+}
+
+void FakeFs::setProgramFile(std::string_view path) {
+  programFile_ = std::string(path);
+  nodes_.at(canonical(path)).running = true;
+}
+
+void FakeFs::endPrograms() {
+  for (auto& [key, node] : nodes_) node.running = false;
+}
+
 bool FakeFs::exists(std::string_view path) const { return nodes_.count(canonical(path)) != 0; }
 
 std::optional<std::string> FakeFs::fileData(std::string_view path) const {
@@ -254,11 +272,22 @@ std::vector<std::string> FakeFs::childrenOf(const std::string& key) const {
 // Sharing: a file that a handle (ours or another process's) holds open
 // cannot be deleted, since no open shares deletion.
 std::uint32_t FakeFs::openCode(const std::string& key) const {
-  if (nodes_.at(key).heldOpen > 0) return kErrorSharingViolation;
+  const Node& n = nodes_.at(key);
+  if (n.running) return kErrorAccessDenied;
+  if (n.heldOpen > 0 || now_ < n.heldUntil) return kErrorSharingViolation;
   for (const auto& [id, open] : handles_) {
     if (open.key == key) return kErrorSharingViolation;
   }
   return 0;
+}
+
+// A running program's file refuses writing as Windows does, with a sharing
+// violation; so does a file that anyone else, this process included, has
+// open.
+std::uint32_t FakeFs::unsharedCode(const std::string& key) const {
+  const Node& n = nodes_.at(key);
+  if (n.running) return kErrorSharingViolation;
+  return openCode(key);
 }
 
 Result<PathInfo> FakeFs::stat(std::string_view path) {
@@ -366,7 +395,7 @@ Result<FileHandle> FakeFs::createAlways(std::string_view path) {
       return pathError("open", path, Error("is a directory", kErrorAccessDenied));
     }
     if (n.readOnly) return fakeError("open", path, kErrorAccessDenied);
-    if (n.heldOpen > 0) return fakeError("open", path, kErrorSharingViolation);
+    if (std::uint32_t code = unsharedCode(key)) return fakeError("open", path, code);
     n.data.clear();
   }
   journal_.push_back("create " + key);
@@ -450,6 +479,48 @@ Status FakeFs::removeDir(std::string_view path) {
   return Status::success();
 }
 
+Result<FileHandle> FakeFs::openUnshared(std::string_view path) {
+  Lookup lk = resolve(path, true);
+  if (lk.code != 0) return fakeError("open", path, lk.code);
+  const Node& n = nodes_.at(lk.key);
+  if (n.kind == Kind::dir || n.readOnly) return fakeError("open", path, kErrorAccessDenied);
+  if (std::uint32_t code = unsharedCode(lk.key)) return fakeError("open", path, code);
+  FileHandle h = nextHandle_++;
+  handles_[h] = Open{lk.key, std::string(path), 0};
+  return h;
+}
+
+Status FakeFs::rename(std::string_view from, std::string_view to) {
+  auto fail = [&](std::uint32_t code) {
+    return renameError(from, to, Error(fakeMessage(code), code));
+  };
+  Lookup source = resolve(from, false);
+  if (source.code != 0) return fail(source.code);
+  const std::string wanted = canonical(to);
+  Lookup parent = resolve(windowsParent(wanted), true);
+  if (parent.code != 0 || nodes_.at(parent.key).kind != Kind::dir) return fail(kErrorPathNotFound);
+  const std::string target = childKey(parent.key, baseName(wanted));
+  if (nodes_.count(target) != 0) return fail(kErrorAlreadyExists);
+  if (nodes_.at(source.key).kind == Kind::dir && !childrenOf(source.key).empty()) {
+    return fail(kErrorAccessDenied);  // the fake renames files and empty folders only
+  }
+  if (nodes_.at(source.key).kind == Kind::file && openCode(source.key) == kErrorSharingViolation) {
+    return fail(kErrorSharingViolation);  // an open that does not share deletion
+  }
+  nodes_[target] = std::move(nodes_.at(source.key));
+  nodes_.erase(source.key);
+  for (auto& [id, open] : handles_) {
+    if (open.key == source.key) open.key = target;
+  }
+  journal_.push_back("rename " + source.key + " " + target);
+  return Status::success();
+}
+
+Result<std::string> FakeFs::programFile() {
+  if (!programFile_) return Error("GetModuleFileName: no program file");
+  return *programFile_;
+}
+
 // --- FaultFs ---
 
 void FaultFs::failOn(Op op, std::string path, std::uint32_t code, int skip, std::string word) {
@@ -497,13 +568,28 @@ OpNames namesOf(Op op) {
       return {"deleteFile", "remove"};
     case Op::removeDir:
       return {"removeDir", "remove"};
+    case Op::openUnshared:
+      return {"openUnshared", "open"};
+    case Op::rename:
+      return {"rename", "rename"};
   }
   return {"?", "?"};
 }
 
 }  // namespace
 
+void FaultFs::onCall(Op op, std::string path, std::function<void()> action) {
+  hooks_.push_back(Hook{op, std::move(path), std::move(action)});
+}
+
 std::optional<Error> FaultFs::check(Op op, std::string_view path) {
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it) {
+    if (it->op != op || it->path != path) continue;
+    std::function<void()> action = std::move(it->action);
+    hooks_.erase(it);
+    action();
+    break;
+  }
   ++count_;
   if (logging_) log_.push_back(std::string(namesOf(op).name) + " " + std::string(path));
   if (stopped()) return fakeError(namesOf(op).word, path, kErrorNotReady);
@@ -601,6 +687,20 @@ Status FaultFs::deleteFile(std::string_view path) {
 Status FaultFs::removeDir(std::string_view path) {
   if (auto e = check(Op::removeDir, path)) return *e;
   return inner_.removeDir(path);
+}
+
+Result<FileHandle> FaultFs::openUnshared(std::string_view path) {
+  if (auto e = check(Op::openUnshared, path)) return *e;
+  Result<FileHandle> h = inner_.openUnshared(path);
+  if (h) paths_[*h] = std::string(path);
+  return h;
+}
+
+Status FaultFs::rename(std::string_view from, std::string_view to) {
+  if (auto e = check(Op::rename, from)) {
+    return renameError(from, to, Error(fakeMessage(e->code), e->code));
+  }
+  return inner_.rename(from, to);
 }
 
 }  // namespace launcher::testing

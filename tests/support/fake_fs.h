@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,6 +38,17 @@ class FakeFs : public FileSystem {
   void addOtherReparse(std::string_view path, bool isDir, std::uint32_t tag, std::string data = "");
   // A file that stays open elsewhere without sharing deletion.
   void holdOpen(std::string_view path);
+  // A file that another process holds open for the next `ms` milliseconds
+  // of the fake's clock (which only sleepMs moves).
+  void holdOpenFor(std::string_view path, std::uint64_t ms);
+  // The running program's own file: it reports this path, and the file
+  // cannot be written or deleted (access denied), only renamed, while the
+  // program runs.
+  void setProgramFile(std::string_view path);
+  // Every program that ran from a file of this file system has ended.
+  void endPrograms();
+  // The milliseconds that sleepMs has waited in all.
+  std::uint64_t sleptMs() const { return now_; }
 
   bool exists(std::string_view path) const;
   std::optional<std::string> fileData(std::string_view path) const;
@@ -65,6 +77,11 @@ class FakeFs : public FileSystem {
   Status setReadOnly(std::string_view path, bool readOnly) override;
   Status deleteFile(std::string_view path) override;
   Status removeDir(std::string_view path) override;
+  Result<FileHandle> openUnshared(std::string_view path) override;
+  Status rename(std::string_view from, std::string_view to) override;
+  Result<std::string> programFile() override;
+  std::uint64_t monotonicMs() override { return now_; }
+  void sleepMs(std::uint32_t ms) override { now_ += ms; }
 
  private:
   enum class Kind { dir, file, link };
@@ -76,7 +93,9 @@ class FakeFs : public FileSystem {
     bool toDir = false;
     std::uint32_t tag = 0;  // reparse tag, 0 when not a reparse point
     std::uint64_t id = 0;
-    int heldOpen = 0;  // handles of other processes
+    int heldOpen = 0;             // handles of other processes
+    std::uint64_t heldUntil = 0;  // held by another process until this time
+    bool running = false;         // a running program's file
   };
   struct Open {
     std::string key;
@@ -95,6 +114,9 @@ class FakeFs : public FileSystem {
   std::uint32_t attributes(const Node& n) const;
   std::vector<std::string> childrenOf(const std::string& key) const;
   std::uint32_t openCode(const std::string& key) const;
+  // The refusal of an open with no sharing: 0 when nothing else has the
+  // file open.
+  std::uint32_t unsharedCode(const std::string& key) const;
 
   std::string cwd_;
   std::map<std::string, Node> nodes_;
@@ -103,6 +125,8 @@ class FakeFs : public FileSystem {
   std::uint64_t nextId_ = 1;
   int links_ = 0;  // links ever added; path lookups walk links only then
   std::vector<std::string> journal_;
+  std::uint64_t now_ = 0;
+  std::optional<std::string> programFile_;
 };
 
 enum class Op {
@@ -120,7 +144,9 @@ enum class Op {
   close,
   setReadOnly,
   deleteFile,
-  removeDir
+  removeDir,
+  openUnshared,
+  rename
 };
 
 // Forwards to another file system; fails chosen calls and counts operations.
@@ -135,6 +161,10 @@ class FaultFs : public FileSystem {
   // `word` replaces the operation word (a listing fails with "open",
   // "readdir" or "FindNextFile"; "FindNextFile" is the default).
   void failOn(Op op, std::string path, std::uint32_t code, int skip = 0, std::string word = "");
+  // Runs `action` once, just before the first call of `op` on `path` is
+  // passed on (to change the file system under the caller, as another
+  // process would).
+  void onCall(Op op, std::string path, std::function<void()> action);
   // From operation number `n` (0-based) on, every call fails with "the
   // device is not ready" and reaches nothing beneath, as for a process
   // killed before that operation: what the caller does from then on changes
@@ -164,6 +194,12 @@ class FaultFs : public FileSystem {
   Status setReadOnly(std::string_view path, bool readOnly) override;
   Status deleteFile(std::string_view path) override;
   Status removeDir(std::string_view path) override;
+  // The fault of a rename is armed with the path `from`.
+  Result<FileHandle> openUnshared(std::string_view path) override;
+  Status rename(std::string_view from, std::string_view to) override;
+  Result<std::string> programFile() override { return inner_.programFile(); }
+  std::uint64_t monotonicMs() override { return inner_.monotonicMs(); }
+  void sleepMs(std::uint32_t ms) override { inner_.sleepMs(ms); }
 
  private:
   struct Fault {
@@ -176,8 +212,15 @@ class FaultFs : public FileSystem {
   // Counts the operation and returns the injected error, if any.
   std::optional<Error> check(Op op, std::string_view path);
 
+  struct Hook {
+    Op op;
+    std::string path;
+    std::function<void()> action;
+  };
+
   FileSystem& inner_;
   std::vector<Fault> faults_;
+  std::vector<Hook> hooks_;
   std::map<FileHandle, std::string> paths_;
   std::size_t count_ = 0;
   std::optional<std::size_t> stopAt_;

@@ -20,11 +20,20 @@ TEST(EntryKindFromListing, ReparseTagsDecideLinks) {
       {kAttrReparsePoint | kAttrDirectory, kReparseTagSymlink, EntryKind::link},
       {kAttrReparsePoint | kAttrDirectory, kReparseTagMountPoint, EntryKind::link},
       {kAttrReparsePoint, kReparseTagMountPoint, EntryKind::link},
-      // Other tags count as what the attributes say, and so does tag 0
-      // (as Wine reports a Linux link to a folder).
-      {kAttrReparsePoint | kAttrDirectory, 0, EntryKind::folder},
+      // Every other name-surrogate tag: the Linux subsystem's links,
+      // container links.
+      {kAttrReparsePoint, 0xA000001Du, EntryKind::link},
+      {kAttrReparsePoint | kAttrDirectory, 0xA000001Du, EntryKind::link},
+      {kAttrReparsePoint | kAttrDirectory, 0xA0000027u, EntryKind::link},
+      {kAttrReparsePoint, 0x20000000u, EntryKind::link},
+      // A tag that reads as 0 (as Wine reports a Linux link to a folder).
+      {kAttrReparsePoint | kAttrDirectory, 0, EntryKind::link},
+      {kAttrReparsePoint, 0, EntryKind::link},
+      // Other tags count as what the attributes say: cloud placeholders,
+      // deduplicated files, Unix sockets.
       {kAttrReparsePoint | kAttrDirectory, 0x9000001Au, EntryKind::folder},
       {kAttrReparsePoint, 0x80000013u, EntryKind::file},
+      {kAttrReparsePoint, 0x80000023u, EntryKind::file},
       // A stale tag without the reparse attribute means nothing.
       {kAttrDirectory, kReparseTagSymlink, EntryKind::folder},
       {kAttrArchive, kReparseTagMountPoint, EntryKind::file},

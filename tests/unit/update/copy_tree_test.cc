@@ -355,9 +355,9 @@ TEST(CopyTree, FailuresEndTheCopyWithTheOperationsError) {
   const Case cases[] = {
       {"source open", Op::openRead, "C:\\src\\b.bin", 0, kErrorAccessDenied, "",
        "open C:\\src\\b.bin: Access is denied.", "old b"},
-      {"destination create", Op::createAlways, "C:\\dst\\b.bin", 0, kErrorSharingViolation, "",
-       "open C:\\dst\\b.bin: The process cannot access the file because it is being used by "
-       "another process.",
+      {"destination create", Op::createAlways, "C:\\dst\\b.bin", 0, kErrorUserMappedFile, "",
+       "open C:\\dst\\b.bin: The requested operation cannot be performed on a file with a "
+       "user-mapped section open.",
        "old b"},
       {"disk full mid-file", Op::write, "C:\\dst\\b.bin", 1, kErrorDiskFull, "",
        "write C:\\dst\\b.bin: There is not enough space on the disk.", "first"},
