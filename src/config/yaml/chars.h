@@ -4,8 +4,8 @@
 // the two over all 256 bytes. The byte 0 stands for the end of the input:
 // the input decoder lets no NUL character through.
 //
-// Every class but `kAllowedAscii` holds ASCII bytes only, so a byte of a
-// multi-byte character is never in it. The line breaks beyond ASCII (NEL,
+// Every class holds ASCII bytes only, so a byte of a multi-byte character is
+// never in one. The line breaks beyond ASCII (NEL,
 // LS, PS) are multi-byte characters: `lineBreakLength` finds them.
 #pragma once
 
@@ -91,16 +91,56 @@ constexpr int hexValue(unsigned char b) {
   return isDigit(b) ? b - '0' : (b >= 'a' ? b - 'a' + 10 : b - 'A' + 10);
 }
 
+// The ASCII characters that a run of the scanner takes without looking
+// further, by the kind of run. A byte beyond ASCII, and the few ASCII
+// characters whose fate depends on what follows (':' in a plain scalar),
+// are left to the scanner's own tests.
+constexpr bool isPlainRunByte(unsigned char b, bool flow) {
+  return isAllowedAsciiByte(b) && !isBlankByte(b) && !isAsciiBreak(b) && b != ':' &&
+         !(flow && isFlowIndicatorByte(b));
+}
+constexpr bool isQuotedRunByte(unsigned char b) {
+  return isAllowedAsciiByte(b) && b > ' ' && b != '\'' && b != '"' && b != '\\';
+}
+constexpr bool isLineByte(unsigned char b) { return isAllowedAsciiByte(b) && !isAsciiBreak(b); }
+constexpr bool isNameByte(unsigned char b) {
+  return isAllowedAsciiByte(b) && !isBlankByte(b) && !isAsciiBreak(b) && !isFlowIndicatorByte(b);
+}
+
+// A set of bytes, as a table derived from a definition above.
+using ByteSet = std::array<bool, 256>;
+template <class Definition>
+constexpr ByteSet byteSet(Definition definition) {
+  ByteSet t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = definition(static_cast<unsigned char>(b));
+  return t;
+}
+inline constexpr ByteSet kPlainRunBytes =
+    byteSet([](unsigned char b) { return isPlainRunByte(b, false); });
+inline constexpr ByteSet kPlainFlowRunBytes =
+    byteSet([](unsigned char b) { return isPlainRunByte(b, true); });
+inline constexpr ByteSet kQuotedRunBytes = byteSet(isQuotedRunByte);
+inline constexpr ByteSet kLineBytes = byteSet(isLineByte);
+inline constexpr ByteSet kNameBytes = byteSet(isNameByte);
+
+// The number of the `n` bytes from `p` on before the first one not in `set`.
+[[gnu::always_inline]] inline std::size_t spanOf(const ByteSet& set, const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && set[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
 // The number of bytes of the UTF-8 sequence that `lead` begins; `lead` is
 // the first byte of a valid sequence.
-constexpr std::size_t utf8SequenceLength(unsigned char lead) {
+[[gnu::always_inline]] constexpr std::size_t utf8SequenceLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 // The number of bytes of the line break that begins with `b0`, `b1`, `b2`
 // (CR and LF one each, NEL two, LS and PS three), 0 when none begins there.
 // A CR LF pair counts as two breaks here; `Scanner::advanceLine` joins them.
-constexpr std::size_t lineBreakLength(unsigned char b0, unsigned char b1, unsigned char b2) {
+[[gnu::always_inline]] constexpr std::size_t lineBreakLength(unsigned char b0, unsigned char b1,
+                                                             unsigned char b2) {
   if (isAsciiBreak(b0)) return 1;
   if (b0 == 0xC2 && b1 == 0x85) return 2;
   if (b0 == 0xE2 && b1 == 0x80 && (b2 == 0xA8 || b2 == 0xA9)) return 3;

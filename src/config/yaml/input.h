@@ -27,7 +27,9 @@ class InputDecoder {
 
   // Decodes blocks until `chars` characters are decoded or the input is
   // exhausted. Returns false on a character problem (sticky).
-  bool ensure(std::size_t chars) { return chars <= chars_ || decodeUpTo(chars); }
+  [[gnu::always_inline]] bool ensure(std::size_t chars) {
+    return chars <= chars_ || decodeUpTo(chars);
+  }
 
   // The character problem after `ensure` failed.
   const Error& error() const { return *error_; }
@@ -37,7 +39,9 @@ class InputDecoder {
   // is 0. `byte` gives 0 from its end on.
   std::size_t size() const { return size_; }
   std::size_t chars() const { return chars_; }
-  unsigned char byte(std::size_t i) const { return i < size_ ? text_[i] : 0; }
+  [[gnu::always_inline]] unsigned char byte(std::size_t i) const {
+    return i < size_ ? text_[i] : 0;
+  }
   const char* text(std::size_t i) const { return reinterpret_cast<const char*>(text_ + i); }
 
   // True when every input byte is decoded.

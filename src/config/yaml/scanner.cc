@@ -43,30 +43,22 @@ void Scanner::copyChar(std::string& out) {
 
 void Scanner::copyRun(const Run& run, std::string& out) {
   out.append(input_.text(pos_), run.bytes);
-  pos_ += run.bytes;
-  mark_.index += run.chars;
-  mark_.column += run.chars;
-}
-
-// Whether the plain scalar's run goes on over the character `k` bytes
-// ahead, which is decoded with the one after it.
-bool Scanner::plainContinuesAt(std::size_t k, bool flow) const {
-  const unsigned char c = at(k);
-  if (c >= 0x80) return breakAt(k) == 0;
-  if (inClass(c, kBlank | kAsciiBreak) || c == 0 || (flow && isFlowIndicator(c))) return false;
-  if (c != ':') return true;
-  // A ':' ends the run before a blank, a break or the end, and inside a flow
-  // also before a flow indicator.
-  return !(blankOrEndAt(k + 1) || (flow && isFlowIndicator(at(k + 1))));
+  advanceRun(run);
 }
 
 bool Scanner::measurePlainRun(Run& run) {
   const bool flow = flowLevel_ > 0;
-  for (;;) {
-    YAML_TRY(ensureChars(run.chars + 2));
-    if (!plainContinuesAt(run.bytes, flow)) return true;
-    run.extend(at(run.bytes));
-  }
+  const ByteSet& taken = flow ? kPlainFlowRunBytes : kPlainRunBytes;
+  // Whether the run goes on over the character `k` bytes ahead, which is
+  // decoded with the one after it.
+  return extendRun(run, 2, taken, [&](std::size_t k) {
+    const unsigned char c = at(k);
+    if (c >= 0x80) return breakAt(k) == 0;
+    // A ':' ends the run before a blank, a break or the end, and inside a
+    // flow also before a flow indicator.
+    if (c == ':') return !(blankOrEndAt(k + 1) || (flow && isFlowIndicator(at(k + 1))));
+    return taken[c];
+  });
 }
 
 // Appends a line break: CR LF, CR, LF and NEL become a line feed; the line
@@ -117,11 +109,10 @@ bool Scanner::skipBlanks() {
 }
 
 bool Scanner::skipToLineEnd() {
-  for (;;) {
-    YAML_TRY(ensureChars(1));
-    if (breakOrEndAt()) return true;
-    advance();
-  }
+  Run line;
+  YAML_TRY(extendRun(line, 1, kLineBytes, [&](std::size_t k) { return !breakOrEndAt(k); }));
+  advanceRun(line);
+  return true;
 }
 
 bool Scanner::finishLine(Mark start) {
@@ -177,7 +168,7 @@ Token& Scanner::TokenQueue::emplace(std::size_t pos) {
 
 // Fetches until the queue holds the lookahead and its head can no longer
 // become a simple key's KEY position.
-bool Scanner::fetchMoreTokens() {
+inline bool Scanner::fetchMoreTokens() {
   for (;;) {
     bool need = tokens_.empty();
     if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
@@ -359,7 +350,7 @@ bool Scanner::skipSpacing() {
 // gone too far; a key that had to be one is then an error. Possible keys lie
 // on the slot stack in the order of the text, so the stale ones are the
 // lowest; slots below `firstLive_` hold no possible key.
-bool Scanner::dropStaleSimpleKeys() {
+bool Scanner::dropStaleKeysFromLowest() {
   // The slots are those of the flow levels 0 to flowLevel_.
   while (firstLive_ <= flowLevel_) {
     SimpleKey& key = simpleKeys_[firstLive_];
@@ -585,10 +576,9 @@ bool Scanner::fetchAnchor(TokenType type) {
   Mark start = mark_;
   advance();
   Run run;
-  for (;; run.extend(at(run.bytes))) {
-    YAML_TRY(ensureChars(run.chars + 1));
-    if (blankOrEndAt(run.bytes) || isFlowIndicator(at(run.bytes))) break;
-  }
+  YAML_TRY(extendRun(run, 1, kNameBytes, [&](std::size_t k) {
+    return at(k) >= 0x80 ? breakAt(k) == 0 : kNameBytes[at(k)];
+  }));
   if (run.chars == 0) return fail("did not find expected alphabetic or numeric character", start);
   std::string name;
   copyRun(run, name);
@@ -951,11 +941,9 @@ bool Scanner::scanBlockScalar(bool literal) {
       break;
     }
     body.beginLine(!literal, isBlank(at()));
-    for (;;) {
-      YAML_TRY(ensureChars(1));
-      if (breakOrEndAt()) break;
-      copyChar(body.text);
-    }
+    Run line;
+    YAML_TRY(extendRun(line, 1, kLineBytes, [&](std::size_t k) { return !breakOrEndAt(k); }));
+    copyRun(line, body.text);
     end = mark_;
     if (pastEnd()) {
       // The last line ends with the input.
@@ -1015,7 +1003,15 @@ bool Scanner::scanQuotedPart(bool single, Mark start, Gap& gap, std::string& tex
     } else if (!single && c == '\\') {
       YAML_TRY(scanEscape(start, text));
     } else {
-      copyChar(text);
+      // This character and the ordinary ones after it; each is looked at
+      // with four characters decoded from it on, as after an escape.
+      Run run;
+      run.extend(c);
+      // Neither a blank, a line break, the end, a quote nor a backslash.
+      YAML_TRY(extendRun(run, 4, kQuotedRunBytes, [&](std::size_t k) {
+        return at(k) >= 0x80 ? breakAt(k) == 0 : kQuotedRunBytes[at(k)];
+      }));
+      copyRun(run, text);
     }
     YAML_TRY(ensureChars(4));
   }

@@ -105,29 +105,36 @@ class Scanner {
   // Characters. The scanner reads the decoded UTF-8 text at byte `pos_`,
   // the character `mark_.index`; marks count characters.
   // The next `n` characters are decoded, or the input ends before them.
-  bool ensureChars(std::size_t n) { return input_.ensure(mark_.index + n) || decodeFailed(); }
+  [[gnu::always_inline]] bool ensureChars(std::size_t n) {
+    return input_.ensure(mark_.index + n) || decodeFailed();
+  }
   bool decodeFailed();
-  // The byte `k` bytes ahead; 0 at and after the end of the decoded text.
+  // The byte `k` bytes ahead; 0 at and after the end of the decoded text,
+  // which holds no 0 byte since the decoder rejects NUL, so 0 is the end.
   // Where the characters before it are ASCII, as for every lookahead past
   // an indicator, it is the character `k` ahead.
-  unsigned char at(std::size_t k = 0) const { return input_.byte(pos_ + k); }
+  [[gnu::always_inline]] unsigned char at(std::size_t k = 0) const { return input_.byte(pos_ + k); }
   // The length in bytes of the line break `k` bytes ahead, 0 for none.
-  std::size_t breakAt(std::size_t k = 0) const {
+  [[gnu::always_inline]] std::size_t breakAt(std::size_t k = 0) const {
     return lineBreakLength(at(k), at(k + 1), at(k + 2));
   }
-  bool breakOrEndAt(std::size_t k = 0) const { return at(k) == 0 || breakAt(k) != 0; }
-  bool blankOrEndAt(std::size_t k = 0) const { return isBlank(at(k)) || breakOrEndAt(k); }
+  [[gnu::always_inline]] bool breakOrEndAt(std::size_t k = 0) const {
+    return at(k) == 0 || breakAt(k) != 0;
+  }
+  [[gnu::always_inline]] bool blankOrEndAt(std::size_t k = 0) const {
+    return isBlank(at(k)) || breakOrEndAt(k);
+  }
   // The current position lies beyond the last character of the input;
   // needs a preceding `ensureChars(1)`.
   bool pastEnd() const { return pos_ >= input_.size() && input_.exhausted(); }
   // Moves past the current character, which is no line break.
-  void advance() {
+  [[gnu::always_inline]] void advance() {
     pos_ += utf8SequenceLength(at());
     ++mark_.index;
     ++mark_.column;
   }
   // Moves past `n` single-byte characters on the current line.
-  void advanceAscii(std::size_t n) {
+  [[gnu::always_inline]] void advanceAscii(std::size_t n) {
     pos_ += n;
     mark_.index += n;
     mark_.column += n;
@@ -147,12 +154,43 @@ class Scanner {
   // Appends the characters of `run`, which are decoded and on the current
   // line, and moves past them.
   void copyRun(const Run& run, std::string& out);
+  // Extends `run` over the characters that `accept` takes (given their
+  // offset in bytes), each looked at with `lookahead` characters decoded
+  // from it on. The bytes in `taken` stand for characters that `accept`
+  // takes: where those characters are decoded with their lookahead
+  // already, they are passed over without asking for more.
+  template <class Accept>
+  bool extendRun(Run& run, std::size_t lookahead, const ByteSet& taken, Accept accept) {
+    std::size_t chars = run.chars;
+    std::size_t bytes = run.bytes;
+    bool ok = true;
+    while ((ok = ensureChars(chars + lookahead))) {
+      const std::size_t decoded = input_.chars() - mark_.index;
+      if (decoded > chars + lookahead) {
+        // Bytes in `taken` are ASCII: one character each.
+        const std::size_t n = spanOf(taken, input_.text(pos_ + bytes), decoded - chars - lookahead);
+        chars += n;
+        bytes += n;
+      }
+      if (!accept(bytes)) break;
+      ++chars;
+      bytes += utf8SequenceLength(at(bytes));
+    }
+    run.chars = chars;
+    run.bytes = bytes;
+    return ok;
+  }
+  // Moves past `run`, which lies on the current line.
+  void advanceRun(const Run& run) {
+    pos_ += run.bytes;
+    mark_.index += run.chars;
+    mark_.column += run.chars;
+  }
   // The characters from the current position on that stay in the line's
   // run of plain-scalar text: up to a blank, a line break, the end, a ':'
   // before a blank (or before a flow indicator inside a flow), or a flow
   // indicator inside a flow.
   bool measurePlainRun(Run& run);
-  bool plainContinuesAt(std::size_t k, bool flow) const;
   // Appends a line break and moves past it.
   void readLine(std::string& out);
   // "---" or "..." at the start of a line, followed by a blank or break.
@@ -188,7 +226,11 @@ class Scanner {
   // Simple keys, indentation, flow level.
   // Rules out the possible simple keys that have gone stale; false when
   // one of them was required.
-  bool dropStaleSimpleKeys();
+  bool dropStaleSimpleKeys() {
+    const SimpleKey* key = firstLiveKey();
+    return !key || (key->possible && !isStale(*key)) || dropStaleKeysFromLowest();
+  }
+  bool dropStaleKeysFromLowest();
   // The lowest slot that may hold a possible key, or null.
   const SimpleKey* firstLiveKey() const {
     const SimpleKey* key = simpleKeys_.data() + firstLive_;
