@@ -117,9 +117,9 @@ TEST(YamlInput, EveryAsciiByteIsJudgedAtEveryPlaceInALongRun) {
 }
 
 TEST(YamlInput, TextBeforeAndAfterTheFirstNonAsciiCharacterReadsTheSame) {
-  // Texts of pure ASCII input are taken from the bytes; from the first
-  // other character on, from the decoded characters. With and without a
-  // byte-order mark, a first one early, on a block boundary and late.
+  // The scanner counts characters but reads bytes: the texts and marks
+  // around the first character beyond ASCII. With and without a byte-order
+  // mark, a first one early, on a block boundary and late.
   const std::string filler = "# " + std::string(600, '-') + "\n";
   const struct {
     std::string input;
@@ -174,9 +174,9 @@ TEST(YamlInput, ProblemInADecodedBlockEndsTheLoad) {
   EXPECT_EQ(firstError(late), "yaml: control characters are not allowed");
 }
 
-TEST(YamlInput, LongInputsReadTheSameAfterEarlierLinesAreReleased) {
-  // Far more characters than the decoder keeps behind the reading; the
-  // checks at the end still look back along their own line.
+TEST(YamlInput, LongInputsReadToTheEnd) {
+  // Many blocks of input; the checks at the end look back along their own
+  // line.
   std::string lines;
   for (int i = 0; i < 5000; ++i) lines += "- a\t# c\n";
   std::string events = dumpEvents(lines + "- \tb\n");
