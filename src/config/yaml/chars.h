@@ -18,9 +18,10 @@ namespace launcher::yaml {
 
 // The flow indicators: they end a plain scalar inside a flow collection.
 inline constexpr std::string_view kFlowIndicators = ",[]{}";
-// The characters that cannot begin a plain scalar by themselves (some of
-// them can when a character that continues one follows).
-inline constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
+// The indicators besides the flow indicators: with them, the characters
+// that cannot begin a plain scalar by themselves (some of them can when a
+// character that continues one follows).
+inline constexpr std::string_view kOtherIndicators = "-?:#&*!|>'\"%@`";
 // The characters a tag URI may hold besides word characters and '%'.
 inline constexpr std::string_view kUriMarks = ";/?:@&=+$,.!~*'()[]#";
 
@@ -43,7 +44,8 @@ constexpr bool isHexByte(unsigned char b) {
 }
 // An indicator, a blank, an ASCII line break or the end.
 constexpr bool isIndicatorOrBlankByte(unsigned char b) {
-  return in(kIndicators, b) || isBlankByte(b) || isAsciiBreak(b) || b == 0;
+  return in(kOtherIndicators, b) || isFlowIndicatorByte(b) || isBlankByte(b) || isAsciiBreak(b) ||
+         b == 0;
 }
 constexpr bool isUriByte(unsigned char b) { return isWordByte(b) || b == '%' || in(kUriMarks, b); }
 // The ASCII characters a YAML text may hold: tab, line feed, carriage
