@@ -53,6 +53,8 @@ InputDecoder::InputDecoder(std::string_view bytes) : bytes_(bytes) {
   }
   filled_ = next_;
   text_ = reinterpret_cast<const unsigned char*>(bytes_.data()) + next_;
+  // Room for UTF-16 text of ASCII characters, one byte for two.
+  if (encoding_ != Encoding::Utf8) transcoded_.reserve(bytes_.size() / 2);
 }
 
 bool InputDecoder::fail(const char* problem) {

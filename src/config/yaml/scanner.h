@@ -103,7 +103,8 @@ class Scanner {
   // Every step below returns false on a problem, recorded in `error_`.
 
   // Characters. The scanner reads the decoded UTF-8 text at byte `pos_`,
-  // the character `mark_.index`; marks count characters.
+  // the character `mark_.index`; marks count characters. (Why the
+  // accessors carry `always_inline`: docs/performance.md.)
   // The next `n` characters are decoded, or the input ends before them.
   [[gnu::always_inline]] bool ensureChars(std::size_t n) {
     return input_.ensure(mark_.index + n) || decodeFailed();
