@@ -350,7 +350,7 @@ bool Scanner::skipSpacing() {
 // gone too far; a key that had to be one is then an error. Possible keys lie
 // on the slot stack in the order of the text, so the stale ones are the
 // lowest; slots below `firstLive_` hold no possible key.
-bool Scanner::dropStaleKeysFromLowest() {
+bool Scanner::dropStaleSimpleKeys() {
   // The slots are those of the flow levels 0 to flowLevel_.
   while (firstLive_ <= flowLevel_) {
     SimpleKey& key = simpleKeys_[firstLive_];

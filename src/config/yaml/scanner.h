@@ -227,11 +227,7 @@ class Scanner {
   // Simple keys, indentation, flow level.
   // Rules out the possible simple keys that have gone stale; false when
   // one of them was required.
-  bool dropStaleSimpleKeys() {
-    const SimpleKey* key = firstLiveKey();
-    return !key || (key->possible && !isStale(*key)) || dropStaleKeysFromLowest();
-  }
-  bool dropStaleKeysFromLowest();
+  bool dropStaleSimpleKeys();
   // The lowest slot that may hold a possible key, or null.
   const SimpleKey* firstLiveKey() const {
     const SimpleKey* key = simpleKeys_.data() + firstLive_;
