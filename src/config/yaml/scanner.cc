@@ -1074,21 +1074,32 @@ bool Scanner::scanPlainScalar() {
   Token& token = emit(TokenType::Scalar, start);
   std::string& text = token.value;
   Gap gap;
+  // The runs of the current line and the blanks between them are the text
+  // as written: the bytes from `lineFrom` to `lineEnd`, appended at a line
+  // break and at the end.
+  std::size_t lineFrom = pos_;
+  std::size_t lineEnd = pos_;
   for (;;) {
     YAML_TRY(ensureChars(4));
     if (atDocumentIndicator() || at() == '#') break;
     Run run;
     YAML_TRY(measurePlainRun(run));
     if (run.chars > 0) {
-      // Before the first run there is no gap yet.
-      if (gap.broken || gap.blanks > 0) flushGap(gap, text);
-      copyRun(run, text);
+      if (gap.broken) {
+        text.append(input_.text(lineFrom), lineEnd - lineFrom);
+        flushGap(gap, text);
+        lineFrom = pos_;
+      }
+      gap.blanks = 0;
+      advanceRun(run);
+      lineEnd = pos_;
       end = mark_;
     }
     if (!isBlank(at()) && breakAt() == 0) break;
     YAML_TRY(scanGap(gap, indent, start));
     if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
   }
+  text.append(input_.text(lineFrom), lineEnd - lineFrom);
   token.end = end;
   // A scalar that ended at a line break leaves the next line free for a key.
   if (gap.broken) simpleKeyAllowed_ = true;
