@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "config/quote.h"
@@ -22,67 +23,159 @@ using yaml::Node;
 using yaml::NodeKind;
 using yaml::NodeTree;
 using yaml::sameText;
+using yaml::ScalarValue;
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 
-// The type names that value errors give the members (the records' names are
-// in kRecords), and the key of a merge. Constants, so that no call is made
-// to measure them.
+// The type names that value errors give the members (the records' names
+// are in kRecordInfo), and the key of a merge.
 constexpr std::string_view kStringType = "string";
 constexpr std::string_view kBoolType = "bool";
 constexpr std::string_view kListType = "[]string";
+constexpr std::string_view kExitCodeType = "ExitCode";
+constexpr std::string_view kExitCodeRange = " (1 to 4294967295, or -2147483648 to -1)";
 constexpr std::string_view kMergeKey = "<<";
+
+constexpr std::string_view kMergeError =
+    "yaml: map merge requires map or sequence of maps as the value";
+
+// The words beyond the boolean words (which resolve to !!bool) that a flag
+// takes, plain or quoted.
+constexpr std::string_view kTrueWords[] = {"y", "Y", "yes", "Yes", "YES", "on", "On", "ON"};
+constexpr std::string_view kFalseWords[] = {"n", "N", "no", "No", "NO", "off", "Off", "OFF"};
+
+// Where a key's value goes: a member of record type R. The member's type
+// decides how the value is read.
+template <class R>
+using Member =
+    std::variant<std::string R::*, bool R::*, std::vector<std::string> R::*, std::uint32_t R::*,
+                 UpdateSection R::*, TavoApplicationSection R::*, LauncherSection R::*>;
+
+// One key of record type R: a row of the record's table.
+template <class R>
+struct Field {
+  std::string_view key;
+  ConfValueKind kind;
+  Member<R> member;
+};
+
+constexpr Field<AppConf> kAppConfFields[] = {
+    {"baseDir", ConfValueKind::Text, &AppConf::BaseDir},
+    {"update", ConfValueKind::Section, &AppConf::Update},
+    {"tavoApplication", ConfValueKind::Section, &AppConf::TavoApplication},
+    {"launcher", ConfValueKind::Section, &AppConf::Launcher},
+};
+
+constexpr Field<UpdateSection> kUpdateFields[] = {
+    {"rollUpdate", ConfValueKind::Flag, &UpdateSection::RollUpdate},
+    {"cleanAfterUpdate", ConfValueKind::Flag, &UpdateSection::CleanAfterUpdate},
+    {"deferWhileInUse", ConfValueKind::Flag, &UpdateSection::DeferWhileInUse},
+    {"restartExitCode", ConfValueKind::ExitCode, &UpdateSection::RestartExitCode},
+};
+
+constexpr Field<TavoApplicationSection> kApplicationFields[] = {
+    {"javaExecutable", ConfValueKind::Text, &TavoApplicationSection::JavaExecutable},
+    {"jvmOpts", ConfValueKind::TextList, &TavoApplicationSection::JvmOpts},
+    {"platformBootstrap", ConfValueKind::Text, &TavoApplicationSection::PlatformBootstrap},
+    {"platformUpdateUrl", ConfValueKind::Text, &TavoApplicationSection::PlatformUpdateUrl},
+    {"applicationUpdateUrl", ConfValueKind::Text, &TavoApplicationSection::ApplicationUpdateUrl},
+    {"applicationArguments", ConfValueKind::TextList,
+     &TavoApplicationSection::ApplicationArguments},
+    {"forwardArguments", ConfValueKind::Flag, &TavoApplicationSection::ForwardArguments},
+    {"userOptionsFile", ConfValueKind::Text, &TavoApplicationSection::UserOptionsFile},
+};
+
+constexpr Field<LauncherSection> kLauncherFields[] = {
+    {"failureMessage", ConfValueKind::Text, &LauncherSection::FailureMessage},
+    {"supportUrl", ConfValueKind::Text, &LauncherSection::SupportUrl},
+    {"logFile", ConfValueKind::Text, &LauncherSection::LogFile},
+};
+
+// What the filling knows of each record type: its tag, the name that
+// value errors give it, and its table.
+template <class R>
+struct RecordInfo {
+  ConfRecord record;
+  std::string_view name;
+  std::span<const Field<R>> fields;
+};
+
+template <class R>
+extern const RecordInfo<R> kRecordInfo;
+template <>
+constexpr RecordInfo<AppConf> kRecordInfo<AppConf> = {ConfRecord::AppConf, "AppConf",
+                                                      kAppConfFields};
+template <>
+constexpr RecordInfo<UpdateSection> kRecordInfo<UpdateSection> = {ConfRecord::UpdateSection,
+                                                                  "UpdateSection", kUpdateFields};
+template <>
+constexpr RecordInfo<TavoApplicationSection> kRecordInfo<TavoApplicationSection> = {
+    ConfRecord::TavoApplicationSection, "TavoApplicationSection", kApplicationFields};
+template <>
+constexpr RecordInfo<LauncherSection> kRecordInfo<LauncherSection> = {
+    ConfRecord::LauncherSection, "LauncherSection", kLauncherFields};
+
+// Calls `f` with std::type_identity of the record type that `record` names.
+template <class F>
+decltype(auto) forRecord(ConfRecord record, F&& f) {
+  switch (record) {
+    case ConfRecord::UpdateSection:
+      return f(std::type_identity<UpdateSection>{});
+    case ConfRecord::TavoApplicationSection:
+      return f(std::type_identity<TavoApplicationSection>{});
+    case ConfRecord::LauncherSection:
+      return f(std::type_identity<LauncherSection>{});
+    case ConfRecord::AppConf:
+      break;
+  }
+  return f(std::type_identity<AppConf>{});
+}
+
+// The kind of value that a member of type T takes.
+template <class T>
+constexpr ConfValueKind kindOf() {
+  if constexpr (std::is_same_v<T, std::string>) return ConfValueKind::Text;
+  if constexpr (std::is_same_v<T, bool>) return ConfValueKind::Flag;
+  if constexpr (std::is_same_v<T, std::vector<std::string>>) return ConfValueKind::TextList;
+  if constexpr (std::is_same_v<T, std::uint32_t>) return ConfValueKind::ExitCode;
+  return ConfValueKind::Section;
+}
+
+// The record that a member of type T fills, for a section.
+template <class T, class R>
+constexpr std::optional<ConfRecord> sectionOf(T R::*) {
+  if constexpr (kindOf<T>() == ConfValueKind::Section) return kRecordInfo<T>.record;
+  return std::nullopt;
+}
+
+// Whether every row's kind is the kind of its member, and the rows fit the
+// bits of Frame::done.
+template <class R>
+constexpr bool rowsFit() {
+  const auto fields = kRecordInfo<R>.fields;
+  bool fit = fields.size() <= 32;
+  for (const Field<R>& f : fields) {
+    fit &= std::visit([](auto m) { return kindOf<std::remove_reference_t<decltype(R{}.*m)>>(); },
+                      f.member) == f.kind;
+  }
+  return fit;
+}
+static_assert(rowsFit<AppConf>() && rowsFit<UpdateSection>() && rowsFit<TavoApplicationSection>() &&
+              rowsFit<LauncherSection>());
+
+// The member of AppConf that holds section S.
+template <class S>
+constexpr S AppConf::*sectionMember() {
+  for (const Field<AppConf>& f : kAppConfFields) {
+    if (const auto* m = std::get_if<S AppConf::*>(&f.member)) return *m;
+  }
+  return nullptr;
+}
+template <class S>
+constexpr S AppConf::*kSectionMember = sectionMember<S>();
 
 // The outcome of reading a value into a member.
 enum class Got { Value, None, Fatal };
-
-// A word that a flag takes, kept in place: the table takes a few bytes a
-// word.
-struct FlagWord {
-  template <std::size_t kSize>
-  constexpr FlagWord(const char (&word)[kSize]) : size(kSize - 1) {
-    for (std::size_t i = 0; i < size; ++i) text[i] = word[i];
-  }
-  std::uint8_t size;
-  char text[5] = {};
-};
-
-// The words that a flag takes: the boolean words, which only a plain
-// scalar can be, then the further words, which any text can be; in each
-// group first the words for true, then as many for false.
-constexpr FlagWord kFlagWords[] = {
-    "true", "True", "TRUE", "false", "False", "FALSE",                //
-    "y",    "Y",    "yes",  "Yes",   "YES",   "on",    "On",  "ON",   //
-    "n",    "N",    "no",   "No",    "NO",    "off",   "Off", "OFF",  //
-};
-constexpr std::size_t kBoolWords = 6;
-constexpr std::size_t kTextWords = std::size(kFlagWords) - kBoolWords;
-
-// The records that mappings fill: the root and its two sections, each of
-// which the configuration holds once.
-enum class Record : std::uint8_t { AppConf, UpdateSection, TavoApplicationSection };
-
-// What the filling knows of each record type: the name that value errors
-// give it, and the keys of its members in record order.
-struct RecordInfo {
-  std::string_view name;
-  std::span<const std::string_view> keys;
-};
-
-constexpr std::string_view kAppConfKeys[] = {"baseDir", "update", "tavoApplication"};
-constexpr std::string_view kUpdateKeys[] = {"rollUpdate", "cleanAfterUpdate"};
-constexpr std::string_view kApplicationKeys[] = {
-    "javaExecutable",       "jvmOpts",
-    "platformBootstrap",    "platformUpdateUrl",
-    "applicationUpdateUrl", "applicationArguments",
-};
-constexpr RecordInfo kRecords[] = {
-    {"AppConf", kAppConfKeys},
-    {"UpdateSection", kUpdateKeys},
-    {"TavoApplicationSection", kApplicationKeys},
-};
-
-const RecordInfo& recordInfo(Record record) { return kRecords[static_cast<std::size_t>(record)]; }
 
 // The share of aliased reads allowed among all reads so far.
 double allowedAliasShare(std::uint64_t reads) {
@@ -92,8 +185,7 @@ double allowedAliasShare(std::uint64_t reads) {
   return 0.99 - 0.89 * ((double(reads) - kLow) / (kHigh - kLow));
 }
 
-// "line <n>: ", the start of every value error. Lines count as 64-bit
-// numbers, as elsewhere in the reader, so that one conversion serves all.
+// "line <n>: ", the start of every value error.
 std::string linePrefix(std::uint32_t line) {
   std::string text = "line ";
   text.append(std::to_string(std::uint64_t{line})).append(": ");
@@ -106,8 +198,27 @@ bool isMergeKey(const NodeTree& t, const Node& key) {
   return tag.empty() ? key.style == yaml::ScalarStyle::Plain : sameText(tag, yaml::kMergeTag);
 }
 
-constexpr std::string_view kMergeError =
-    "yaml: map merge requires map or sequence of maps as the value";
+// Reads one of kTrueWords or kFalseWords into `out`.
+bool flagWord(std::string_view word, bool& out) {
+  for (std::size_t i = 0; i < std::size(kTrueWords); ++i) {
+    if (sameText(kTrueWords[i], word) || sameText(kFalseWords[i], word)) {
+      out = sameText(kTrueWords[i], word);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The 32-bit pattern of an exit code: 1 to 4294967295 as it is, -2147483648
+// to -1 as its two's complement. False for any other number.
+bool exitCodePattern(const yaml::IntValue& number, std::uint32_t& out) {
+  constexpr std::uint64_t kMostPositive = UINT32_MAX, kMostNegative = std::uint64_t{1} << 31;
+  const std::uint64_t most = number.negative ? kMostNegative : kMostPositive;
+  if (number.magnitude == 0 || number.magnitude > most) return false;
+  const std::uint64_t pattern = number.negative ? 0 - number.magnitude : number.magnitude;
+  out = static_cast<std::uint32_t>(pattern);
+  return true;
+}
 
 // Reads the tree into the record. Nothing here recurses: mappings that fill
 // a record (the root, the sections and every mapping merged into them) are
@@ -124,7 +235,7 @@ class RecordFiller {
   Status run() {
     if (!t_.hasDocument) return Status::success();
     // The document itself counts as one node read.
-    if (!count() || !startRecord(t_.root, Record::AppConf)) return *fatal_;
+    if (!count() || !startRecord(t_.root, ConfRecord::AppConf)) return *fatal_;
     while (!stack_.empty()) {
       if (!step()) return *fatal_;
     }
@@ -142,16 +253,32 @@ class RecordFiller {
   // being applied from the last to the first.
   struct Frame {
     bool mergeList;
-    Record record;
+    ConfRecord record;
     std::uint32_t node;
     std::uint32_t next;   // mapping: index of the next key; merge list: entries left
     std::uint32_t alias;  // the alias through which the mapping was reached, or kNone
-    std::uint32_t done;   // members already set from this mapping, one bit each
+    std::uint32_t done;   // members already set from this mapping, one bit per row
   };
 
   struct Entered {
     std::uint32_t node = kNone;   // the node to read (an alias's target)
     std::uint32_t alias = kNone;  // the alias followed, if any
+  };
+
+  // The repeated keys of a mapping.
+  struct Duplicates {
+    std::uint64_t total = 0;         // repeated-key pairs in the mapping
+    std::vector<std::string> lines;  // the first of their error lines
+  };
+
+  // The keys of a mapping, numbered by their place among its keys, sorted
+  // by kind and text with file order kept among equal keys: equal keys form
+  // runs.
+  struct KeyRuns {
+    std::vector<std::uint32_t> sorted;
+    std::vector<std::uint32_t> place;   // where each key stands in `sorted`
+    std::vector<std::uint32_t> runEnd;  // where the run of each key ends in `sorted`
+    std::uint64_t pairs = 0;            // pairs of equal keys
   };
 
   bool fail(std::string text) {
@@ -161,26 +288,26 @@ class RecordFiller {
 
   // Counts one node read and applies the aliasing limit, which only a
   // document with more than 100 aliased reads among over 1000 can reach.
-  [[gnu::always_inline]] bool count() {
+  bool count() {
     ++reads_;
     if (aliasDepth_ > 0) ++aliasedReads_;
     return aliasedReads_ <= 100 || reads_ <= 1000 || aliasShareAllowed();
   }
 
-  [[gnu::noinline]] bool aliasShareAllowed() {
+  bool aliasShareAllowed() {
     if (double(aliasedReads_) / double(reads_) <= allowedAliasShare(reads_)) return true;
     return fail("yaml: document contains excessive aliasing");
   }
 
   // Starts reading node `idx`: counts it and, for an alias, follows it to
   // its node, which then counts as aliased until leave().
-  [[gnu::always_inline]] bool enter(std::uint32_t idx, Entered& e) {
+  bool enter(std::uint32_t idx, Entered& e) {
     e = {idx, kNone};
     if (!count()) return false;
     return t_.at(idx).kind != NodeKind::Alias || enterAlias(e);
   }
 
-  [[gnu::noinline]] bool enterAlias(Entered& e) {
+  bool enterAlias(Entered& e) {
     const Node& n = t_.at(e.node);
     if (active_.empty()) active_.assign(t_.nodes.size(), 0);
     if (active_[e.node]) return fail("yaml: anchor '" + n.value + "' value contains itself");
@@ -197,7 +324,8 @@ class RecordFiller {
   }
 
   // Whether another error line is still listed: up to kMaxValueErrorLines
-  // lines and kMaxValueErrorBytes bytes (the first line always).
+  // lines and kMaxValueErrorBytes bytes (the first line always), with
+  // `pending` lines of `pendingBytes` bytes still to be added.
   bool listable(std::size_t pending = 0, std::size_t pendingBytes = 0) const {
     return errors_.size() + pending < kMaxValueErrorLines &&
            ((errors_.empty() && pending == 0) || errorBytes_ + pendingBytes < kMaxValueErrorBytes);
@@ -212,7 +340,10 @@ class RecordFiller {
     }
   }
 
-  void typeError(const Node& n, std::string_view type) {
+  // "line <n>: cannot unmarshal <tag> `<text>` into <type><detail>", the
+  // text cut to 7 bytes and "..." when longer than 10, and left out for a
+  // collection.
+  void typeError(const Node& n, std::string_view type, std::string_view detail = {}) {
     if (!listable()) {
       ++unlisted_;
       return;
@@ -229,91 +360,101 @@ class RecordFiller {
       }
       line += '`';
     }
-    line.append(" into ").append(type);
+    line.append(" into ").append(type).append(detail);
     addError(std::move(line));
   }
 
-  // Compares the keys of mapping `idx` pairwise. Every pair of keys of the
+  // Lists the repeated keys of mapping `idx`: every pair of keys of the
   // same kind with the same text gives one error line, ordered by the
   // earlier key and then by the later one. Returns true when there was any;
   // such a mapping is not read further. The result is kept, so a mapping
   // reached many times through aliases is compared only once.
   bool duplicateKeys(std::uint32_t idx) {
-    if (!hasDuplicateKeys(idx)) return false;
+    if (!mightRepeatKeys(idx)) return false;
     if (duplicateSlot_.empty()) duplicateSlot_.assign(t_.nodes.size(), kNone);
     std::uint32_t& slot = duplicateSlot_[idx];
-    if (slot != kNone) {
-      const Duplicates& cached = duplicates_[slot];
-      for (const std::string& line : cached.lines) addError(line);
-      unlisted_ += cached.total - cached.lines.size();
-      return cached.total > 0;
+    if (slot == kNone) {
+      slot = static_cast<std::uint32_t>(duplicates_.size());
+      duplicates_.push_back(findDuplicates(t_.at(idx)));
     }
-    slot = static_cast<std::uint32_t>(duplicates_.size());
-    Duplicates& d = duplicates_.emplace_back();
-    const Node& m = t_.at(idx);
-    auto kids = t_.childrenOf(m);
-    std::uint32_t keys = m.count / 2;
-    auto key = [&](std::uint32_t i) -> const Node& { return t_.at(kids[2 * i]); };
-    // Keys sorted by kind and text, file order kept among equal keys: equal
-    // keys form runs. The position breaks ties, so any sort gives this order;
-    // the heap sort is the smallest in code.
-    std::vector<std::uint32_t> sorted(keys);
-    std::iota(sorted.begin(), sorted.end(), 0u);
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
-      const Node& x = key(a);
-      const Node& y = key(b);
-      if (x.kind != y.kind) return x.kind < y.kind;
-      int order = x.value.compare(y.value);
-      return order != 0 ? order < 0 : a < b;
-    };
-    std::make_heap(sorted.begin(), sorted.end(), before);
-    std::sort_heap(sorted.begin(), sorted.end(), before);
-    std::vector<std::uint32_t> pos(keys);  // where each key stands in `sorted`
-    std::vector<std::uint32_t> runEnd(keys);
-    for (std::uint32_t s = 0; s < keys;) {
-      std::uint32_t e = s + 1;
-      while (e < keys && key(sorted[e]).kind == key(sorted[s]).kind &&
-             key(sorted[e]).value == key(sorted[s]).value) {
-        ++e;
-      }
-      std::uint64_t n = e - s;
-      d.total += n * (n - 1) / 2;
-      for (std::uint32_t k = s; k < e; ++k) pos[sorted[k]] = k, runEnd[sorted[k]] = e;
-      s = e;
-    }
-    if (d.total == 0) return false;
-    // Only the lines that can still be listed are made.
+    const Duplicates& d = duplicates_[slot];
+    for (const std::string& line : d.lines) addError(line);
+    unlisted_ += d.total - d.lines.size();
+    return d.total > 0;
+  }
+
+  const Node& keyOf(const Node& mapping, std::uint32_t i) const {
+    return t_.at(t_.childrenOf(mapping)[2 * i]);
+  }
+
+  // The repeated keys of `mapping`, with the lines of as many as can still
+  // be listed.
+  Duplicates findDuplicates(const Node& mapping) const {
+    const KeyRuns runs = keyRuns(mapping);
+    Duplicates d;
+    d.total = runs.pairs;
     std::size_t bytes = 0;
+    const std::uint32_t keys = mapping.count / 2;
     for (std::uint32_t i = 0; i < keys && listable(d.lines.size(), bytes); ++i) {
-      const Node& earlier = key(i);
-      for (std::uint32_t k = pos[i] + 1; k < runEnd[i] && listable(d.lines.size(), bytes); ++k) {
-        const Node& later = key(sorted[k]);
+      const Node& earlier = keyOf(mapping, i);
+      for (std::uint32_t k = runs.place[i] + 1;
+           k < runs.runEnd[i] && listable(d.lines.size(), bytes); ++k) {
+        const Node& later = keyOf(mapping, runs.sorted[k]);
         std::string& line = d.lines.emplace_back(linePrefix(later.line));
         line.append("mapping key ").append(quote(later.value)).append(" already defined at line ");
         line.append(std::to_string(std::uint64_t{earlier.line}));
-        bytes += d.lines.back().size();
+        bytes += line.size();
       }
     }
-    for (const std::string& line : d.lines) addError(line);
-    unlisted_ += d.total - d.lines.size();
-    return true;
+    return d;
+  }
+
+  KeyRuns keyRuns(const Node& mapping) const {
+    const std::uint32_t keys = mapping.count / 2;
+    KeyRuns runs{std::vector<std::uint32_t>(keys), std::vector<std::uint32_t>(keys),
+                 std::vector<std::uint32_t>(keys)};
+    std::iota(runs.sorted.begin(), runs.sorted.end(), 0u);
+    auto same = [&](std::uint32_t a, std::uint32_t b) {
+      const Node& x = keyOf(mapping, a);
+      const Node& y = keyOf(mapping, b);
+      return x.kind == y.kind && x.value == y.value;
+    };
+    // The place breaks ties, so the order is total.
+    std::sort(runs.sorted.begin(), runs.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const Node& x = keyOf(mapping, a);
+      const Node& y = keyOf(mapping, b);
+      if (x.kind != y.kind) return x.kind < y.kind;
+      int order = x.value.compare(y.value);
+      return order != 0 ? order < 0 : a < b;
+    });
+    for (std::uint32_t s = 0; s < keys;) {
+      std::uint32_t e = s + 1;
+      while (e < keys && same(runs.sorted[e], runs.sorted[s])) ++e;
+      const std::uint64_t n = e - s;
+      runs.pairs += n * (n - 1) / 2;
+      for (std::uint32_t k = s; k < e; ++k) {
+        runs.place[runs.sorted[k]] = k;
+        runs.runEnd[runs.sorted[k]] = e;
+      }
+      s = e;
+    }
+    return runs;
   }
 
   // Whether mapping `idx` might repeat a key. A small mapping is checked
   // here, without the memory that the sorting takes; a large one is left to
   // the sorting.
-  bool hasDuplicateKeys(std::uint32_t idx) const {
+  bool mightRepeatKeys(std::uint32_t idx) const {
     constexpr std::uint32_t kPairwiseKeys = 8;
     const Node& m = t_.at(idx);
     const std::uint32_t keys = m.count / 2;
     if (keys > kPairwiseKeys) return true;
-    auto kids = t_.childrenOf(m);
     // Keys that differ in size or in their last byte differ: a mask of these
     // turns most mappings away before any pair is compared.
     std::uint64_t seen = 0;
     bool clash = false;
     for (std::uint32_t i = 0; i < keys; ++i) {
-      const std::string& text = t_.at(kids[2 * i]).value;
+      const std::string& text = keyOf(m, i).value;
       const unsigned last = text.empty() ? 0 : static_cast<unsigned char>(text.back());
       const std::uint64_t bit = std::uint64_t{1} << ((text.size() * 8 + last) % 64);
       clash |= (seen & bit) != 0;
@@ -321,9 +462,9 @@ class RecordFiller {
     }
     if (!clash) return false;
     for (std::uint32_t i = 1; i < keys; ++i) {
-      const Node& later = t_.at(kids[2 * i]);
+      const Node& later = keyOf(m, i);
       for (std::uint32_t j = 0; j < i; ++j) {
-        const Node& earlier = t_.at(kids[2 * j]);
+        const Node& earlier = keyOf(m, j);
         if (earlier.kind == later.kind && sameText(earlier.value, later.value)) return true;
       }
     }
@@ -339,11 +480,11 @@ class RecordFiller {
   // unless its keys repeat. After anything but Fatal, the caller calls
   // leave(e).
   Found begin(std::uint32_t idx, std::string_view type, bool sequences, Entered& e,
-              yaml::ScalarValue& value) {
+              ScalarValue& value) {
     if (!enter(idx, e)) return Found::Fatal;
     const Node& n = t_.at(e.node);
     if (n.kind == NodeKind::Scalar) {
-      Result<yaml::ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
+      Result<ScalarValue> r = yaml::resolveScalar(t_, n, bytes_);
       if (!r) return fail(r.takeError().text), Found::Fatal;
       value = *r;
       return Found::Scalar;
@@ -355,12 +496,13 @@ class RecordFiller {
 
   // Reads node `idx` for a member of type `type`, following an alias: a
   // scalar is resolved and handed to `scalar`, a sequence to `sequence`
-  // (nullptr: a value error, as for a mapping).
+  // (nullptr: a value error, as for a mapping). This is the one way every
+  // key and value but a record's mapping is read.
   template <class OnScalar, class OnSequence>
   Got read(std::uint32_t idx, std::string_view type, OnScalar scalar, OnSequence sequence) {
     constexpr bool kSequences = !std::is_null_pointer_v<OnSequence>;
     Entered e;
-    yaml::ScalarValue value;
+    ScalarValue value;
     Got got = Got::None;
     switch (begin(idx, type, kSequences, e, value)) {
       case Found::Fatal:
@@ -378,81 +520,88 @@ class RecordFiller {
     return got;
   }
 
-  // Whether node `n` is read as it stands: a scalar without a tag, so no
-  // alias to follow and nothing to resolve beyond the null words.
-  static bool untaggedScalar(const Node& n) { return n.kind == NodeKind::Scalar && n.tag == 0; }
-  [[gnu::always_inline]] static bool nullWord(const Node& n) {
-    // A null word has at most 4 bytes: longer texts are turned away here.
-    return n.style == yaml::ScalarStyle::Plain && n.value.size() <= 4 && yaml::isNullWord(n.value);
-  }
-
-  // A text member or a list item. Most are untagged scalars, read here
-  // without the general way through read().
+  // A text member or a list item: a scalar's text, or nothing for a null.
   Got text(std::uint32_t idx, std::string& out) {
-    const Node& plain = t_.at(idx);
-    if (untaggedScalar(plain)) {
-      if (!count()) return Got::Fatal;
-      if (nullWord(plain)) return Got::None;
-      return takeText(plain, out);
-    }
     return read(
         idx, kStringType,
-        [&](const Node& n, yaml::ScalarValue& r) {
+        [&](const Node& n, const ScalarValue& r) {
           if (r.isNull) return Got::None;
-          if (!r.decoded) return takeText(n, out);
-          out = std::move(bytes_);
+          takeText(n, r, out);
           return Got::Value;
         },
         nullptr);
   }
 
-  // The text of scalar `n` into `out`: taken out of the tree where no alias
-  // can reach the node again, else copied.
-  [[gnu::always_inline]] Got takeText(const Node& n, std::string& out) {
-    if (movable_ && !n.shared) {
+  // The text of scalar `n` into `out`: the decoded bytes of a !!binary
+  // scalar; else the node's text, taken out of the tree where no alias can
+  // reach the node again, or copied.
+  void takeText(const Node& n, const ScalarValue& r, std::string& out) {
+    if (r.decoded) {
+      out = std::move(bytes_);
+    } else if (movable_ && !n.shared) {
       out = std::move(movable_->nodes[static_cast<std::size_t>(&n - t_.nodes.data())].value);
     } else {
       out = n.value;
     }
-    return Got::Value;
   }
 
-  // Reads `word` into `out` when it is one of kFlagWords from `from` on.
-  static bool flagWord(std::string_view word, std::size_t from, bool& out) {
-    for (std::size_t i = from; i < std::size(kFlagWords); ++i) {
-      const FlagWord& w = kFlagWords[i];
-      if (!sameText(std::string_view(w.text, w.size), word)) continue;
-      out = i < kBoolWords ? i < kBoolWords / 2 : i < kBoolWords + kTextWords / 2;
-      return true;
-    }
-    return false;
-  }
-
-  // A flag. Most are untagged words, read here without resolving them.
-  Got flag(std::uint32_t idx, bool& out) {
-    const Node& word = t_.at(idx);
-    if (untaggedScalar(word) &&
-        flagWord(word.value, word.style == yaml::ScalarStyle::Plain ? 0 : kBoolWords, out)) {
-      return count() ? Got::Value : Got::Fatal;
-    }
+  // A key, read as a text: `name` views the node's text, or for a !!binary
+  // key its bytes, which are kept in keyBytes_ so that they outlive the
+  // decoding of the value. A null key is skipped with its value.
+  Got keyName(std::uint32_t idx, std::string_view& name) {
     return read(
-        idx, kBoolType,
-        [&](const Node& n, const yaml::ScalarValue& r) {
-          if (r.isBool) {
-            out = r.boolValue;
-          } else if (!r.isText || !flagWord(r.text, kBoolWords, out)) {
-            if (!r.isNull) typeError(n, kBoolType);
-            return Got::None;
+        idx, kStringType,
+        [&](const Node& n, const ScalarValue& r) {
+          if (r.isNull) return Got::None;
+          if (r.decoded) {
+            keyBytes_.swap(bytes_);
+            name = keyBytes_;
+          } else {
+            name = n.value;
           }
           return Got::Value;
         },
         nullptr);
   }
 
+  // A flag: a boolean word, or one of the further flag words as any text.
+  Got flag(std::uint32_t idx, bool& out) {
+    return read(
+        idx, kBoolType,
+        [&](const Node& n, const ScalarValue& r) {
+          if (r.isNull) return Got::None;
+          if (r.isBool) {
+            out = r.boolValue;
+            return Got::Value;
+          }
+          if (r.isText && flagWord(r.text, out)) return Got::Value;
+          typeError(n, kBoolType);
+          return Got::None;
+        },
+        nullptr);
+  }
+
+  // An exit code: an integer, as its 32-bit pattern.
+  Got exitCode(std::uint32_t idx, std::uint32_t& out) {
+    return read(
+        idx, kExitCodeType,
+        [&](const Node& n, const ScalarValue& r) {
+          if (r.isNull) return Got::None;
+          const std::optional<yaml::IntValue> number =
+              r.isInt ? yaml::intValue(n.value) : std::nullopt;
+          if (number && exitCodePattern(*number, out)) return Got::Value;
+          typeError(n, kExitCodeType, number ? kExitCodeRange : std::string_view());
+          return Got::None;
+        },
+        nullptr);
+  }
+
+  // A list of texts: a sequence, whose null items are dropped, or a null
+  // for an empty list.
   Got list(std::uint32_t idx, std::vector<std::string>& out) {
     return read(
         idx, kListType,
-        [&](const Node& n, const yaml::ScalarValue& r) {
+        [&](const Node& n, const ScalarValue& r) {
           if (!r.isNull) {
             typeError(n, kListType);
             return Got::None;
@@ -475,10 +624,35 @@ class RecordFiller {
         });
   }
 
+  // Reads node `idx` into a member by the member's type; false on a fatal
+  // error.
+  bool readMember(std::string& out, std::uint32_t idx) { return text(idx, out) != Got::Fatal; }
+  bool readMember(bool& out, std::uint32_t idx) { return flag(idx, out) != Got::Fatal; }
+  bool readMember(std::vector<std::string>& out, std::uint32_t idx) {
+    return list(idx, out) != Got::Fatal;
+  }
+  bool readMember(std::uint32_t& out, std::uint32_t idx) {
+    return exitCode(idx, out) != Got::Fatal;
+  }
+  template <class Section>
+  bool readMember(Section&, std::uint32_t idx) {
+    return startRecord(idx, kRecordInfo<Section>.record);
+  }
+
+  // The record object of type R in the configuration.
+  template <class R>
+  R& recordObject() {
+    if constexpr (std::is_same_v<R, AppConf>) {
+      return conf_;
+    } else {
+      return conf_.*kSectionMember<R>;
+    }
+  }
+
   // Starts reading node `idx` into `record`: a mapping is pushed to be
   // worked through; a null leaves the record as it is; anything else is a
   // value error.
-  bool startRecord(std::uint32_t idx, Record record) {
+  bool startRecord(std::uint32_t idx, ConfRecord record) {
     Entered e;
     if (!enter(idx, e)) return false;
     const Node& n = t_.at(e.node);
@@ -493,16 +667,16 @@ class RecordFiller {
     if (n.kind == NodeKind::Scalar) {
       auto r = yaml::resolveScalar(t_, n, bytes_);
       if (!r) return fail(r.takeError().text);
-      if (!r->isNull) typeError(n, recordInfo(record).name);
+      if (!r->isNull) typeError(n, confRecordName(record));
     } else {
-      typeError(n, recordInfo(record).name);
+      typeError(n, confRecordName(record));
     }
     leave(e);
     return true;
   }
 
   // Applies the value of a merge key to `record`.
-  bool merge(std::uint32_t idx, Record record) {
+  bool merge(std::uint32_t idx, ConfRecord record) {
     const Node& v = t_.at(idx);
     switch (v.kind) {
       case NodeKind::Mapping:
@@ -522,96 +696,73 @@ class RecordFiller {
   // One step of the frame on top of the stack.
   bool step() {
     Frame& f = stack_.back();
-    const Node& m = t_.at(f.node);
-    auto kids = t_.childrenOf(m);
-    const Record record = f.record;
-    if (f.mergeList) {
-      if (f.next == 0) {
-        stack_.pop_back();
-        return true;
-      }
-      std::uint32_t entry = kids[--f.next];
-      const Node& en = t_.at(entry);
-      const Node& target = en.kind == NodeKind::Alias ? t_.at(en.first) : en;
-      if (target.kind != NodeKind::Mapping) return fail(std::string(kMergeError));
-      return startRecord(entry, record);
+    return f.mergeList ? stepMergeList(f) : stepMapping(f);
+  }
+
+  // Applies the next entry of a merge list, from the last to the first.
+  bool stepMergeList(Frame& f) {
+    if (f.next == 0) {
+      stack_.pop_back();
+      return true;
     }
+    const std::uint32_t entry = t_.childrenOf(t_.at(f.node))[--f.next];
+    if (t_.resolved(entry).kind != NodeKind::Mapping) return fail(std::string(kMergeError));
+    return startRecord(entry, f.record);
+  }
+
+  // Reads the next key of a mapping and its value.
+  bool stepMapping(Frame& f) {
+    const Node& m = t_.at(f.node);
     if (f.next >= m.count) {
       leave({f.node, f.alias});
       stack_.pop_back();
       return true;
     }
-    std::uint32_t k = kids[f.next];
-    std::uint32_t v = kids[f.next + 1];
+    auto kids = t_.childrenOf(m);
+    const std::uint32_t k = kids[f.next];
+    const std::uint32_t v = kids[f.next + 1];
     f.next += 2;
     const Node& keyNode = t_.at(k);
-    if (isMergeKey(t_, keyNode)) return merge(v, record);
-    // A key is read as a text; most are untagged scalars, whose text is
-    // used where it stands.
-    std::string_view name = keyNode.value;
-    std::string taken;
-    if (untaggedScalar(keyNode)) {
-      if (!count()) return false;
-      if (nullWord(keyNode)) return true;
-    } else {
-      Got g = text(k, taken);
-      if (g != Got::Value) return g != Got::Fatal;
-      name = taken;
-    }
-    return fillMember(record, f, name, keyNode.line, v);
+    if (isMergeKey(t_, keyNode)) return merge(v, f.record);
+    std::string_view name;
+    const Got g = keyName(k, name);
+    if (g != Got::Value) return g != Got::Fatal;
+    return forRecord(f.record, [&](auto type) {
+      using R = typename decltype(type)::type;
+      return fillField(recordObject<R>(), f, name, keyNode.line, v);
+    });
   }
 
   // Fills the member of `record` whose key is `name` from node `value`. An
   // unknown key is skipped, its value not read; a member reached a second
   // time in the same mapping is a value error.
-  bool fillMember(Record record, Frame& frame, std::string_view name, std::uint32_t keyLine,
-                  std::uint32_t value) {
-    const RecordInfo& info = recordInfo(record);
+  template <class R>
+  bool fillField(R& record, Frame& frame, std::string_view name, std::uint32_t keyLine,
+                 std::uint32_t value) {
+    const auto fields = kRecordInfo<R>.fields;
     std::size_t i = 0;
-    while (i < info.keys.size() && !sameText(info.keys[i], name)) ++i;
-    if (i == info.keys.size()) return true;
-    std::uint32_t bit = 1u << i;
+    while (i < fields.size() && !sameText(fields[i].key, name)) ++i;
+    if (i == fields.size()) return true;
+    const std::uint32_t bit = 1u << i;
     if (frame.done & bit) {
       std::string line = linePrefix(keyLine);
-      line.append("field ").append(name).append(" already set in type ").append(info.name);
+      line.append("field ").append(name).append(" already set in type ");
+      line.append(kRecordInfo<R>.name);
       addError(std::move(line));
       return true;
     }
     frame.done |= bit;
-    return fill(record, i, value);
+    // Reading a section pushes a frame: `frame` is not used after this.
+    return std::visit([&](auto member) { return readMember(record.*member, value); },
+                      fields[i].member);
   }
-
-  // Reads node `idx` into member `i` of `record` (in the order of the
-  // record's keys) by the member's kind.
-  bool fill(Record record, std::size_t i, std::uint32_t idx) {
-    UpdateSection& u = conf_.Update;
-    TavoApplicationSection& a = conf_.TavoApplication;
-    switch (record) {
-      case Record::AppConf:
-        if (i == 0) return text(idx, conf_.BaseDir) != Got::Fatal;
-        return startRecord(idx, i == 1 ? Record::UpdateSection : Record::TavoApplicationSection);
-      case Record::UpdateSection:
-        return flag(idx, i == 0 ? u.RollUpdate : u.CleanAfterUpdate) != Got::Fatal;
-      case Record::TavoApplicationSection:
-        break;
-    }
-    if (i == 1 || i == 5)
-      return list(idx, i == 1 ? a.JvmOpts : a.ApplicationArguments) != Got::Fatal;
-    std::string* const texts[] = {&a.JavaExecutable, nullptr, &a.PlatformBootstrap,
-                                  &a.PlatformUpdateUrl, &a.ApplicationUpdateUrl};
-    return text(idx, *texts[i]) != Got::Fatal;
-  }
-
-  struct Duplicates {
-    std::uint64_t total = 0;         // repeated-key pairs in the mapping
-    std::vector<std::string> lines;  // the first of their error lines
-  };
 
   const NodeTree& t_;
   NodeTree* movable_;  // t_ itself, when its texts may be taken
   AppConf& conf_;
   std::vector<char> active_;  // aliases being followed (made at the first alias)
   std::string bytes_;         // the decoded bytes of the !!binary scalar just read
+  std::string keyBytes_;      // the decoded bytes of the !!binary key being filled
   std::vector<Frame> stack_;
   // Mappings with repeated keys: for each node, its entry in duplicates_,
   // or kNone (made at the first such mapping).
@@ -634,6 +785,22 @@ Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf) {
 
 Status fillAppConf(yaml::NodeTree&& tree, AppConf& conf) {
   return RecordFiller(tree, conf, &tree).run();
+}
+
+std::string_view confRecordName(ConfRecord record) {
+  return forRecord(record,
+                   [](auto type) { return kRecordInfo<typename decltype(type)::type>.name; });
+}
+
+std::vector<ConfKey> confKeys(ConfRecord record) {
+  return forRecord(record, [](auto type) {
+    using R = typename decltype(type)::type;
+    std::vector<ConfKey> keys;
+    for (const Field<R>& f : kRecordInfo<R>.fields) {
+      keys.push_back({f.key, f.kind, std::visit([](auto m) { return sectionOf(m); }, f.member)});
+    }
+    return keys;
+  });
 }
 
 }  // namespace launcher

@@ -1,6 +1,11 @@
 // Filling the configuration record from the node tree of its document.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "config/appconf.h"
 #include "config/yaml/node.h"
 #include "platform/error.h"
@@ -17,9 +22,11 @@ namespace launcher {
 // collected value errors.
 //
 // Value errors name the type that could not take the value: `string` for a
-// text, `bool` for a flag, `[]string` for a list of texts, `UpdateSection`
-// and `TavoApplicationSection` for the two sections and `AppConf` for the
-// root.
+// text, `bool` for a flag, `[]string` for a list of texts, `ExitCode` for an
+// exit code and the record's name (confRecordName) for a section or the
+// root. An exit code is an integer from 1 to 4294967295, or from
+// -2147483648 to -1 taken as its 32-bit pattern; another integer is a value
+// error that says so.
 Status fillAppConf(const yaml::NodeTree& tree, AppConf& conf);
 
 // The same, taking the texts of the nodes that no alias can reach out of
@@ -32,5 +39,31 @@ Status fillAppConf(yaml::NodeTree&& tree, AppConf& conf);
 // every pair, and aliases can repeat a mapping's errors many times.
 inline constexpr std::size_t kMaxValueErrorLines = 10000;
 inline constexpr std::size_t kMaxValueErrorBytes = 1 << 20;
+
+// The records that mappings of the configuration fill: the root and its
+// sections, each of which the configuration holds once.
+enum class ConfRecord : unsigned char {
+  AppConf,
+  UpdateSection,
+  TavoApplicationSection,
+  LauncherSection
+};
+
+// The kinds of value that keys take.
+enum class ConfValueKind : unsigned char { Text, Flag, TextList, ExitCode, Section };
+
+// A key that a record knows.
+struct ConfKey {
+  std::string_view key;
+  ConfValueKind kind;
+  std::optional<ConfRecord> section;  // for a Section: the record its mapping fills
+};
+
+// The name of `record` as value errors give it ("AppConf", "UpdateSection",
+// ...).
+std::string_view confRecordName(ConfRecord record);
+
+// The keys of `record` in record order, as the filling matches them.
+std::vector<ConfKey> confKeys(ConfRecord record);
 
 }  // namespace launcher

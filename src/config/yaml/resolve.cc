@@ -84,12 +84,14 @@ bool isTimestamp(std::string_view s) {
          fixedDigits(s, p, 2, mm) && mm <= 60 && p == s.size();
 }
 
-// An integer that fits 64 bits: with a sign it must fit a signed integer,
-// without one it may use the full unsigned range.
-bool isInt(std::string_view s) {
-  char sign = 0;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) sign = s[0], s.remove_prefix(1);
-  if (s.empty()) return false;
+// An integer that fits 64 bits, underscores already removed: with a sign
+// it must fit a signed integer, without one it may use the full unsigned
+// range.
+std::optional<IntValue> parseInt(std::string_view s) {
+  IntValue value;
+  const bool hasSign = !s.empty() && (s[0] == '+' || s[0] == '-');
+  if (hasSign) value.negative = s[0] == '-', s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
   unsigned base = 10;
   if (s.size() >= 2 && s[0] == '0') {
     char p = static_cast<char>(s[1] | 0x20);
@@ -101,7 +103,7 @@ bool isInt(std::string_view s) {
       base = 2, s.remove_prefix(2);
     else
       base = 8, s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (s.empty()) return std::nullopt;
   }
   std::uint64_t v = 0;
   for (char c : s) {
@@ -111,14 +113,26 @@ bool isInt(std::string_view s) {
     else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
       d = unsigned((c | 0x20) - 'a' + 10);
     else
-      return false;
-    if (d >= base) return false;
-    if (v > (UINT64_MAX - d) / base) return false;
+      return std::nullopt;
+    if (d >= base) return std::nullopt;
+    if (v > (UINT64_MAX - d) / base) return std::nullopt;
     v = v * base + d;
   }
-  if (sign == '-') return v <= (std::uint64_t(1) << 63);
-  if (sign == '+') return v < (std::uint64_t(1) << 63);
-  return true;
+  const std::uint64_t signedLimit = (std::uint64_t(1) << 63) - (value.negative ? 0 : 1);
+  if (hasSign && v > signedLimit) return std::nullopt;
+  value.magnitude = v;
+  return value;
+}
+
+// `text` without its underscores: `text` itself when it has none, else a
+// copy in `buffer`.
+std::string_view withoutUnderscores(std::string_view text, std::string& buffer) {
+  if (text.find('_') == std::string_view::npos) return text;
+  buffer.reserve(text.size());
+  for (char ch : text) {
+    if (ch != '_') buffer += ch;
+  }
+  return buffer;
 }
 
 // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
@@ -175,12 +189,9 @@ std::string_view resolvePlain(std::string_view text, bool timestamps) {
   if (c == '.') return isDotFloat(text) ? kFloatTag : kStrTag;
   if (!isDigit(c) && c != '+' && c != '-') return kStrTag;
   if (timestamps && isTimestamp(text)) return kTimestampTag;
-  std::string plain;
-  plain.reserve(text.size());
-  for (char ch : text) {
-    if (ch != '_') plain += ch;
-  }
-  if (isInt(plain)) return kIntTag;
+  std::string buffer;
+  const std::string_view plain = withoutUnderscores(text, buffer);
+  if (parseInt(plain)) return kIntTag;
   if (isDecimalFloat(plain)) return kFloatTag;
   return kStrTag;
 }
@@ -228,9 +239,15 @@ Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::s
   }
   v.isNull = sameText(resolved, kNullTag);
   v.isBool = sameText(resolved, kBoolTag);
+  v.isInt = sameText(resolved, kIntTag);
   if (v.isBool) v.boolValue = node.value[0] == 't' || node.value[0] == 'T';
   v.isText = sameText(resolved, kStrTag) || !isCoreKind(resolved);
   return v;
+}
+
+std::optional<IntValue> intValue(std::string_view text) {
+  std::string buffer;
+  return parseInt(withoutUnderscores(text, buffer));
 }
 
 std::optional<std::string> decodeBase64(std::string_view text) {

@@ -2,6 +2,7 @@
 // configuration record can take, its value.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ struct ScalarValue {
   bool isNull = false;
   bool isBool = false;
   bool boolValue = false;
+  bool isInt = false;  // it resolved to !!int; intValue() gives the number
   // True when the value stands as text: it resolved to !!str, or it carries
   // a tag that is not a core kind (such as !local or !!binary).
   bool isText = false;
@@ -82,6 +84,17 @@ struct ScalarValue {
 // base64 data". The bytes of a !!binary scalar are decoded into `bytes`,
 // which the value's text then views.
 Result<ScalarValue> resolveScalar(const NodeTree& tree, const Node& node, std::string& bytes);
+
+// An integer as its sign and magnitude (at most 2^63 when negative).
+struct IntValue {
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+};
+
+// The number of a text that resolves to !!int, read as resolvePlain reads
+// it (underscores removed, then sign, base prefix and digits); nullopt for
+// any other text.
+std::optional<IntValue> intValue(std::string_view text);
 
 // Standard base64 with padding; line breaks are skipped. nullopt when the
 // text is not valid base64.

@@ -7,12 +7,37 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/conf_load.h"
 
 namespace launcher {
 namespace {
+
+// What loading gives, as `load` does, with the members of the update,
+// start and launcher options after the others.
+std::string loadAll(std::string_view yaml) {
+  auto r = parseConf("c.yaml", yaml);
+  if (!r.ok()) return load(yaml);
+  std::string out = describe(*r);
+  auto add = [&](const char* name, const std::string& v) {
+    if (!v.empty()) out.append(out.empty() ? "" : " ").append(name).append("=").append(v);
+  };
+  add("DeferWhileInUse", r->Update.DeferWhileInUse ? "true" : "");
+  add("RestartExitCode",
+      r->Update.RestartExitCode ? std::to_string(r->Update.RestartExitCode) : "");
+  add("ForwardArguments", r->TavoApplication.ForwardArguments ? "true" : "");
+  add("UserOptionsFile", r->TavoApplication.UserOptionsFile);
+  add("FailureMessage", r->Launcher.FailureMessage);
+  add("SupportUrl", r->Launcher.SupportUrl);
+  add("LogFile", r->Launcher.LogFile);
+  return out;
+}
+
+void runAllCases(const std::vector<ConfCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(loadAll(c.yaml), c.want) << c.name << "\n" << c.yaml;
+}
 
 TEST(ConfigFillRecord, Texts) {
   runCases({
@@ -328,6 +353,187 @@ TEST(ConfigFillRecord, MergeKeys) {
        "ERROR yaml: map merge requires map or sequence of maps as the value"},
       {"merge inside an unknown key is not read", "x: {<<: 5}\n", ""},
   });
+}
+
+TEST(ConfigFillRecord, ExitCodes) {
+  std::vector<ConfCase> cases;
+  const std::vector<std::pair<const char*, const char*>> good = {
+      {"1", "1"},
+      {"3", "3"},
+      {"+3", "3"},
+      {"255", "255"},
+      {"4294967295", "4294967295"},
+      {"-1", "4294967295"},
+      {"-2", "4294967294"},
+      {"-2147483648", "2147483648"},
+      {"2147483648", "2147483648"},
+      {"0x1F", "31"},
+      {"-0x1", "4294967295"},
+      {"0o17", "15"},
+      {"017", "15"},
+      {"0b101", "5"},
+      {"1_000", "1000"},
+      {"!!int 7", "7"},
+      {"!!int '7'", "7"},
+  };
+  for (const auto& [value, want] : good) {
+    cases.push_back({value, std::string("update: {restartExitCode: ") + value + "}",
+                     std::string("RestartExitCode=") + want});
+  }
+  for (const char* value : {"~", "null", "", "!!null ''"}) {
+    cases.push_back({value, std::string("update: {restartExitCode: ") + value + "}", ""});
+  }
+  const std::string range = " into ExitCode (1 to 4294967295, or -2147483648 to -1)";
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"0", "!!int `0`" + range},
+      {"-0", "!!int `-0`" + range},
+      {"0x0", "!!int `0x0`" + range},
+      {"-2147483649", "!!int `-214748...`" + range},
+      {"4294967296", "!!int `4294967296`" + range},
+      {"9223372036854775808", "!!int `9223372...`" + range},
+      {"-9223372036854775808", "!!int `-922337...`" + range},
+      {"18446744073709551616", "!!float `1844674...` into ExitCode"},
+      {"abc", "!!str `abc` into ExitCode"},
+      {"'5'", "!!str `5` into ExitCode"},
+      {"!!str 5", "!!str `5` into ExitCode"},
+      {"1.5", "!!float `1.5` into ExitCode"},
+      {"!!float 1", "!!float `1` into ExitCode"},
+      {".inf", "!!float `.inf` into ExitCode"},
+      {"true", "!!bool `true` into ExitCode"},
+      {"yes", "!!str `yes` into ExitCode"},
+      {"2001-12-14", "!!timestamp `2001-12-14` into ExitCode"},
+      {"!code 5", "!code `5` into ExitCode"},
+      {"[1]", "!!seq into ExitCode"},
+      {"{a: 1}", "!!map into ExitCode"},
+  };
+  for (const auto& [value, want] : bad) {
+    cases.push_back({value, std::string("update: {restartExitCode: ") + value + "}",
+                     std::string(kUnmarshal) + "line 1: cannot unmarshal " + want});
+  }
+  runAllCases(cases);
+  runAllCases({
+      {"a list on its own line", "update:\n  restartExitCode:\n    - 1\n",
+       std::string(kUnmarshal) + "line 3: cannot unmarshal !!seq into ExitCode"},
+      {"collected in file order with other errors",
+       "update:\n  rollUpdate: maybe\n  restartExitCode: 0\n  cleanAfterUpdate: 2\n",
+       std::string(kUnmarshal) +
+           "line 2: cannot unmarshal !!str `maybe` into bool\n  "
+           "line 3: cannot unmarshal !!int `0`" +
+           range + "\n  line 4: cannot unmarshal !!int `2` into bool"},
+      {"bad value leaves the record's other members set",
+       "update: {rollUpdate: yes, restartExitCode: x}\nbaseDir: a\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `x` into ExitCode"},
+      {"int tag on a word is fatal", "update: {restartExitCode: !!int abc}",
+       "ERROR yaml: cannot decode !!str `abc` as a !!int"},
+      {"alias", "c: &c -1\nupdate: {restartExitCode: *c}", "RestartExitCode=4294967295"},
+      {"alias of a bad value reports its node's line", "c: &c 0\nupdate:\n  restartExitCode: *c\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!int `0`" + range},
+      {"merged", "d: &d {restartExitCode: 5}\nupdate: {<<: *d}", "RestartExitCode=5"},
+      {"later key overrides merged", "update: {<<: {restartExitCode: 5}, restartExitCode: 6}",
+       "RestartExitCode=6"},
+      {"merged overrides earlier key", "update: {restartExitCode: 6, <<: {restartExitCode: 5}}",
+       "RestartExitCode=5"},
+      {"merged null leaves it as set", "update: {restartExitCode: 6, <<: {restartExitCode: ~}}",
+       "RestartExitCode=6"},
+      {"repeated key", "update:\n  restartExitCode: 1\n  restartExitCode: 2\n",
+       std::string(kUnmarshal) +
+           "line 3: mapping key \"restartExitCode\" already defined at line 2"},
+      {"set twice", "k: &k restartExitCode\nupdate:\n  restartExitCode: 1\n  *k : 2\n",
+       std::string(kUnmarshal) + "line 4: field restartExitCode already set in type UpdateSection"},
+      {"at the root it is an unknown key", "restartExitCode: 0\n", ""},
+  });
+}
+
+TEST(ConfigFillRecord, UpdateStartAndLauncherKeys) {
+  runAllCases({
+      {"every key",
+       "update: {deferWhileInUse: yes, restartExitCode: 3}\n"
+       "tavoApplication: {forwardArguments: on, userOptionsFile: '%APPDATA%\\app\\jvm.options'}\n"
+       "launcher:\n  failureMessage: Example App could not start.\n"
+       "  supportUrl: https://support.example.com\n  logFile: C:\\Logs\\%USERNAME%.log\n",
+       "DeferWhileInUse=true RestartExitCode=3 ForwardArguments=true "
+       "UserOptionsFile=%APPDATA%\\app\\jvm.options FailureMessage=Example App could not start. "
+       "SupportUrl=https://support.example.com LogFile=C:\\Logs\\%USERNAME%.log"},
+      {"false flags", "update: {deferWhileInUse: off}\ntavoApplication: {forwardArguments: 'no'}\n",
+       ""},
+      {"nulls",
+       "update: {deferWhileInUse: ~}\ntavoApplication: {forwardArguments: ~, "
+       "userOptionsFile: ~}\nlauncher: {failureMessage: ~, supportUrl: , logFile: null}\n",
+       ""},
+      {"null launcher", "launcher: ~\nbaseDir: a\n", "BaseDir=a"},
+      {"empty launcher", "launcher: {}\n", ""},
+      {"unknown launcher key skipped unread", "launcher: {logfile: [[x]], logFile: a}\n",
+       "LogFile=a"},
+      {"multi-line message", "launcher:\n  failureMessage: |\n    Cannot start.\n    Call us.\n",
+       "FailureMessage=Cannot start.\nCall us.\n"},
+      {"word for launcher", "launcher: yes\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!str `yes` into LauncherSection"},
+      {"sequence for launcher", "launcher:\n  - a\n",
+       std::string(kUnmarshal) + "line 2: cannot unmarshal !!seq into LauncherSection"},
+      {"value errors of each kind",
+       "update: {deferWhileInUse: 1}\ntavoApplication: {forwardArguments: maybe, "
+       "userOptionsFile: [a]}\nlauncher: {failureMessage: {a: b}, logFile: [x]}\n",
+       std::string(kUnmarshal) + "line 1: cannot unmarshal !!int `1` into bool\n  "
+                                 "line 2: cannot unmarshal !!str `maybe` into bool\n  "
+                                 "line 2: cannot unmarshal !!seq into string\n  "
+                                 "line 3: cannot unmarshal !!map into string\n  "
+                                 "line 3: cannot unmarshal !!seq into string"},
+      {"repeated keys",
+       "launcher:\n  logFile: a\n  logFile: b\ntavoApplication:\n"
+       "  forwardArguments: yes\n  forwardArguments: no\n",
+       std::string(kUnmarshal) + "line 3: mapping key \"logFile\" already defined at line 2\n  "
+                                 "line 6: mapping key \"forwardArguments\" already defined at "
+                                 "line 5"},
+      {"aliases",
+       "m: &m Cannot start\nd: &d on\nlauncher: {failureMessage: *m}\n"
+       "update: {deferWhileInUse: *d}\n",
+       "DeferWhileInUse=true FailureMessage=Cannot start"},
+      {"alias for the launcher section", "l: &l {supportUrl: u}\nlauncher: *l\n", "SupportUrl=u"},
+      {"merged with a later key",
+       "d: &d {logFile: a, supportUrl: u}\nlauncher: {<<: *d, logFile: b}\n",
+       "SupportUrl=u LogFile=b"},
+      {"merge list, first wins",
+       "a: &a {userOptionsFile: first}\nb: &b {userOptionsFile: second, forwardArguments: y}\n"
+       "tavoApplication: {<<: [*a, *b]}\n",
+       "ForwardArguments=true UserOptionsFile=first"},
+      {"binary text", "launcher: {logFile: !!binary QzpcYS5sb2c=}\n", "LogFile=C:\\a.log"},
+      {"launcher keys belong to their section", "logFile: a\nupdate: {logFile: b}\n", ""},
+  });
+}
+
+// The keys that confKeys lists are the keys that the filling reads: each
+// one written twice in its record's mapping, once plainly and once through
+// an alias of its text, is the member set twice.
+TEST(ConfigFillRecord, KnownKeysAreTheKeysRead) {
+  std::vector<ConfCase> cases;
+  std::vector<std::string> sections;
+  for (const ConfKey& key : confKeys(ConfRecord::AppConf)) {
+    const std::string k(key.key);
+    cases.push_back(
+        {key.key.data(), "k: &k " + k + "\n" + k + ": ~\n*k : ~\n",
+         std::string(kUnmarshal) + "line 3: field " + k + " already set in type AppConf"});
+    EXPECT_EQ(key.kind == ConfValueKind::Section, key.section.has_value()) << k;
+    if (!key.section) continue;
+    sections.push_back(k + ":" + std::string(confRecordName(*key.section)));
+    for (const ConfKey& inner : confKeys(*key.section)) {
+      const std::string i(inner.key);
+      EXPECT_FALSE(inner.section.has_value()) << i;
+      cases.push_back({inner.key.data(), "k: &k " + i + "\n" + k + ":\n  " + i + ": ~\n  *k : ~\n",
+                       std::string(kUnmarshal) + "line 4: field " + i + " already set in type " +
+                           std::string(confRecordName(*key.section))});
+    }
+  }
+  runAllCases(cases);
+  EXPECT_EQ(sections, (std::vector<std::string>{"update:UpdateSection",
+                                                "tavoApplication:TavoApplicationSection",
+                                                "launcher:LauncherSection"}));
+  std::vector<std::string> launcherKeys;
+  for (const ConfKey& key : confKeys(ConfRecord::LauncherSection)) {
+    launcherKeys.emplace_back(key.key);
+  }
+  EXPECT_EQ(launcherKeys, (std::vector<std::string>{"failureMessage", "supportUrl", "logFile"}));
+  EXPECT_EQ(confKeys(ConfRecord::UpdateSection).size(), 4u);
+  EXPECT_EQ(confKeys(ConfRecord::TavoApplicationSection).size(), 8u);
 }
 
 // Large inputs load, or fail, with the result that begins with `want`; the
