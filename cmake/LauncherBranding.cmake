@@ -147,15 +147,15 @@ set(LAUNCHER_BRANDING_DIR ${CMAKE_BINARY_DIR}/branding)
 # path of ours, and a changed icon is copied again at the next build.
 configure_file("${LAUNCHER_ICON}" ${LAUNCHER_BRANDING_DIR}/launcher.ico COPYONLY)
 
-# launcher_add_executable(TARGET [WIN32] [SUFFIX S] [DESCRIPTION D] SOURCES ...):
+# launcher_add_executable(TARGET [WIN32] [SUFFIX S] [DESCRIPTION D] LIBRARY L SOURCES ...):
 # a shipped executable named LAUNCHER_NAME followed by S, with its own
 # manifest and version resource (FileDescription LAUNCHER_DESCRIPTION followed
 # by D), built with the product's flags (cmake/LauncherProductFlags.cmake),
-# linked with the launcher's library, stripped. WIN32 makes it a
+# linked with the library L of the program's folder, stripped. WIN32 makes it a
 # program of the graphical subsystem, else it is a console program. The
 # targets are collected in the global property LAUNCHER_SHIPPED_TARGETS.
 function(launcher_add_executable target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WIN32" "SUFFIX;DESCRIPTION" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WIN32" "SUFFIX;DESCRIPTION;LIBRARY" "SOURCES")
   set(base "${LAUNCHER_NAME}${arg_SUFFIX}")
   set(LAUNCHER_RC_MANIFEST ${LAUNCHER_BRANDING_DIR}/${target}.manifest)
   set(LAUNCHER_RC_ICON ${LAUNCHER_BRANDING_DIR}/launcher.ico)
@@ -178,7 +178,7 @@ function(launcher_add_executable target)
     add_executable(${target} ${arg_SOURCES} ${rc})
   endif()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${base}")
-  target_link_libraries(${target} PRIVATE launcher_core)
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARY})
   launcher_product_flags(${target})
   # The shipped programs carry no symbols and no unused sections.
   target_link_options(${target} PRIVATE -s -Wl,--gc-sections)

@@ -1,6 +1,6 @@
-# Compile flags of the product: the library launcher_core and the shipped
+# Compile flags of the product: its libraries (lib_FOLDER) and the shipped
 # executables. Tests, tools and benchmarks keep the defaults; the tests link
-# the same library as the executables.
+# the same libraries as the executables.
 #
 #   -fno-exceptions -fno-rtti  errors are values and no code asks for a type
 #                              at run time; src/platform/cxx_runtime_win.cc

@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "entry/split_command_line.h"
 #include "fuzz/fuzz_check.h"
-#include "launcher/split_command_line.h"
 #include "start/quote_command_line.h"
 
 namespace {

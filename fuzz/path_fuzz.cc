@@ -26,6 +26,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/winpath.h"
+#include "update/update_dir.h"
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include "platform/fs.h"
 #include "platform/winpath.h"
 #include "support/fake_fs.h"
+#include "update/update_dir.h"
 #include "update/update_roll.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "config/quote.h"
 #include "platform/utf.h"
-#include "platform/winpath.h"
 #include "start/java_args.h"
 #include "start/quote_command_line.h"
+#include "update/update_dir.h"
 
 namespace launcher {
 namespace {

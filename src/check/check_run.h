@@ -10,8 +10,8 @@
 
 #include "check/check_report.h"
 #include "config/appconf.h"
+#include "phase/phase.h"
 #include "platform/error.h"
-#include "platform/phase.h"
 
 namespace launcher {
 

@@ -7,7 +7,7 @@
 
 #include "check/check_run.h"
 #include "config/readconf.h"
-#include "launcher/startup_win.h"
+#include "entry/startup_win.h"
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/environment_win.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "config/readconf.h"
+#include "entry/startup_win.h"
 #include "launcher/console_control_win.h"
 #include "launcher/sequence.h"
-#include "launcher/startup_win.h"
 #include "platform/fs_win.h"
 #include "platform/output_win.h"
 #include "start/start_application_win.h"

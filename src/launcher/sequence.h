@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/appconf.h"
+#include "phase/phase.h"
 #include "platform/error.h"
-#include "platform/phase.h"
 
 namespace launcher {
 

@@ -99,13 +99,6 @@ std::string cleanSlashPath(std::string_view path) {
   return body.empty() ? "." : body;
 }
 
-std::string joinUpdateDir(std::string_view baseDir) {
-  if (baseDir.empty()) return cleanSlashPath("update");
-  std::string joined(baseDir);
-  joined.append("/update");
-  return cleanSlashPath(joined);
-}
-
 bool isAbsoluteWindowsPath(std::string_view path) {
   std::size_t volLen = windowsVolumeLength(path);
   if (volLen > 2) return true;

@@ -26,11 +26,6 @@ std::string cleanWindowsPath(std::string_view path);
 // relative path), a trailing "/" is dropped, an empty path becomes ".".
 std::string cleanSlashPath(std::string_view path);
 
-// The update folder of a base directory: the base directory and "update"
-// joined with "/" (just "update" for an empty base directory), then cleaned
-// by the "/"-only rules.
-std::string joinUpdateDir(std::string_view baseDir);
-
 // True for a drive letter followed by a separator ("C:\x", "C:/x") and for a
 // UNC share ("\\server\share\x", either slash form).
 bool isAbsoluteWindowsPath(std::string_view path);

@@ -1,5 +1,5 @@
 // Writing the child's command line so that the Windows argument splitting
-// (as launcher/split_command_line does it) gives back exactly the intended
+// (as entry/split_command_line does it) gives back exactly the intended
 // arguments.
 #pragma once
 

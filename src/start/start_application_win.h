@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "config/appconf.h"
+#include "phase/phase.h"
 #include "platform/error.h"
 #include "platform/output_win.h"
-#include "platform/phase.h"
 
 namespace launcher {
 

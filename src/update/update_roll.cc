@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/winpath.h"
 #include "update/copy_tree.h"
 #include "update/remove_tree.h"
 #include "update/roll_lock.h"
+#include "update/update_dir.h"
 
 namespace launcher {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/appconf.h"
-#include "platform/phase.h"
+#include "phase/phase.h"
 
 namespace launcher {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/startup_win.h"
+#include "entry/startup_win.h"
 #include "platform/handle_win.h"
 #include "platform/inherit_list_win.h"
 #include "platform/winerror_win.h"

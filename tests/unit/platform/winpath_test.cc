@@ -75,27 +75,6 @@ TEST(CleanSlashPath, Table) {
   }
 }
 
-TEST(JoinUpdateDir, EveryKindOfBaseDirectory) {
-  const PathCase cases[] = {
-      {"C:\\App", "C:\\App/update"},
-      {"C:/App/", "C:/App/update"},
-      {"", "update"},
-      {".", "update"},
-      {"./", "update"},
-      {"C:/App/../Other", "C:/Other/update"},
-      {"//server/share/App", "/server/share/App/update"},
-      {"C:\\App\\", "C:\\App\\/update"},
-      {"\\\\server\\share\\App", "\\\\server\\share\\App/update"},
-      {"C:\\App\\..\\Other", "C:\\App\\..\\Other/update"},
-      {"..", "../update"},
-      {"/", "/update"},
-      {"C:", "C:/update"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(joinUpdateDir(c.in), c.want) << "base: " << c.in;
-  }
-}
-
 TEST(IsAbsoluteWindowsPath, Table) {
   const std::pair<std::string, bool> cases[] = {
       {"C:\\x", true},    {"c:/x", true},           {"C:\\", true},

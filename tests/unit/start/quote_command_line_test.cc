@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "launcher/split_command_line.h"
+#include "entry/split_command_line.h"
 
 namespace launcher {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "launcher/startup_win.h"
+#include "entry/startup_win.h"
 #include "start/environment_win.h"
 #include "start/java_args.h"
 #include "start/quote_command_line.h"

@@ -1,8 +1,8 @@
-#include "launcher/startup_win.h"
+#include "entry/startup_win.h"
 
 #include <cstddef>
 
-#include "launcher/split_command_line.h"
+#include "entry/split_command_line.h"
 #include "platform/winerror_win.h"
 
 // The constructor list that the linker lays out (its symbol __CTOR_LIST__):

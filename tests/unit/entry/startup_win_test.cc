@@ -1,5 +1,5 @@
 // What the launcher sets up and reads before its sequence runs.
-#include "launcher/startup_win.h"
+#include "entry/startup_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/split_command_line.h"
+#include "entry/split_command_line.h"
 
 #include <cstddef>
 
