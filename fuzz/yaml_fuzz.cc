@@ -51,9 +51,9 @@ void checkSameEvent(const Event& fresh, const Event& reused) {
 }
 
 // The text of UTF-8 input without a byte-order mark in UTF-16LE after one,
-// when every character of it is one a YAML text may hold; else empty. Such
-// text is read from the decoded characters only, where UTF-8 text that is
-// ASCII is read from its bytes where it can be, so the two must agree.
+// when every character of it is one a YAML text may hold; else empty. The
+// decoder hands the scanner UTF-8 input as it is and UTF-16 input
+// transcoded, so the two must agree.
 std::string asUtf16(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string out = "\xFF\xFE";
@@ -75,6 +75,18 @@ std::string asUtf16(std::string_view bytes) {
     }
   }
   return out;
+}
+
+// The decoder's text of both, decoded to the end: the same bytes, the same
+// number of characters.
+void checkSameText(std::string_view utf8, std::string_view utf16) {
+  launcher::yaml::InputDecoder a(utf8);
+  launcher::yaml::InputDecoder b(utf16);
+  check(a.ensure(utf8.size() + 1), "UTF-8: a character problem in valid text");
+  check(b.ensure(utf8.size() + 1), "UTF-16: a character problem in valid text");
+  check(a.chars() == b.chars(), "UTF-16: another number of characters");
+  check(std::string_view(a.text(0), a.size()) == std::string_view(b.text(0), b.size()),
+        "UTF-16: transcoded to other bytes");
 }
 
 // Both texts' event streams, event by event, up to the end or the error.
@@ -174,7 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (event->type == launcher::yaml::EventType::StreamEnd) break;
     }
   }
-  if (const std::string utf16 = asUtf16(bytes); !utf16.empty()) checkSameStream(bytes, utf16);
+  if (const std::string utf16 = asUtf16(bytes); !utf16.empty()) {
+    checkSameText(bytes, utf16);
+    checkSameStream(bytes, utf16);
+  }
   checkComposeAndFill(bytes);
   auto conf = launcher::parseConf("fuzz.yaml", bytes);
   if (!conf) check(startsWith(conf.error().text, "in file "), "loader error without its file");

@@ -28,6 +28,13 @@ host() {
   timeout 1800 ctest --preset host -j "$jobs"
 }
 
+# The native build with the scalar fallbacks of the vector code.
+host_nosimd() {
+  cmake --preset host-nosimd >/dev/null &&
+  cmake --build --preset host-nosimd -j "$jobs" &&
+  timeout 1800 ctest --preset host-nosimd -j "$jobs"
+}
+
 windows() {
   cmake --preset windows >/dev/null &&
   cmake --build --preset windows -j "$jobs" &&
@@ -89,6 +96,7 @@ signing() {
 
 suite format format
 suite host host
+suite host-nosimd host_nosimd
 suite windows windows
 suite dialog dialog
 suite tidy tidy

@@ -153,18 +153,17 @@ std::string largeConfig(std::size_t bytes) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
-}  // namespace
-
-int main() {
+// The typical configuration: the steps of a load against reading its
+// bytes, and the allocations of one load. False when it does not load.
+bool reportTypical(std::size_t& sink) {
   const std::string text = kConfig;
   TempFile file(text);
   auto check = launcher::readConf(file.path());
   if (!check) {
     std::printf("configuration does not load: %s\n", check.error().text.c_str());
-    return 1;
+    return false;
   }
   const int runs = 5001;
-  std::size_t sink = 0;
   const std::vector<std::function<void()>> steps = {
       [&] {
         auto bytes = launcher::readWholeFile(file.path());
@@ -213,7 +212,12 @@ int main() {
               ratio(load, read));
   std::printf("  allocations per load:           %8zu     (reading alone: %zu)\n", loadAllocations,
               readAllocations);
+  return true;
+}
 
+// A generated file of about 50 MB: the peak of heap memory while loading it,
+// per byte of the file. False when it does not load.
+bool reportLarge(std::size_t& sink) {
   const double bigBytes = double(largeConfig(50u << 20).size());
   TempFile large(largeConfig(50u << 20));
   std::size_t baseLive = gLiveBytes;
@@ -223,7 +227,7 @@ int main() {
   auto b = std::chrono::steady_clock::now();
   if (!big) {
     std::printf("large configuration does not load: %s\n", big.error().text.c_str());
-    return 1;
+    return false;
   }
   const std::size_t peak = gPeakBytes - baseLive;
   const std::size_t kept = gLiveBytes - baseLive;
@@ -239,5 +243,13 @@ int main() {
               std::chrono::duration<double, std::milli>(b - a).count());
   std::printf("  peak heap while loading: %6.2f bytes per input byte (the record kept: %.2f)\n",
               double(peak) / bigBytes, double(kept) / bigBytes);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  std::size_t sink = 0;
+  if (!reportTypical(sink) || !reportLarge(sink)) return 1;
   return sink == 0 ? 2 : 0;
 }

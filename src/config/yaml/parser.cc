@@ -9,7 +9,6 @@
 #include "config/yaml/parser.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,7 +81,7 @@ class LevelStack {
   // Collections open at a time in a typical document. The room is part of
   // the parser's one allocation, which stays small.
   static constexpr std::size_t kTypical = 8;
-  [[gnu::noinline]] void grow() {
+  void grow() {
     std::unique_ptr<Level[]> more(new Level[2 * capacity_]);
     std::copy(levels_, levels_ + size_, more.get());
     heap_ = std::move(more);
@@ -165,15 +164,6 @@ constexpr IndicatorPlace placeAfterIndicator(State next) {
       return {NodeContext::Flow, 0};
   }
 }
-// The same as a table, to be looked up rather than branched on.
-constexpr auto kPlacesAfterIndicator = [] {
-  std::array<IndicatorPlace, static_cast<std::size_t>(State::Failed) + 1> places{};
-  for (std::size_t i = 0; i != places.size(); ++i) {
-    places[i] = placeAfterIndicator(static_cast<State>(i));
-  }
-  return places;
-}();
-
 // The anchor and tag that may stand before a node's content, in either order.
 struct Properties {
   Mark start;  // of the node: its first property, else its content
@@ -187,11 +177,10 @@ struct Properties {
 };
 
 // Makes `out` an event of `type` and nothing else: every field is set, so
-// one event object can be filled again and again. `fill` sets all but the
-// value, for a scalar, whose value is set next; it is expanded where most
-// scalars are made.
-[[gnu::always_inline]] inline void fill(Event& out, EventType type, const Mark& start,
-                                        const Mark& end, ScalarStyle style, bool implicit) {
+// one event object can be filled again and again. `setAllButValue` leaves
+// the value, for a scalar, whose value is set next.
+void setAllButValue(Event& out, EventType type, const Mark& start, const Mark& end,
+                    ScalarStyle style, bool implicit) {
   out.type = type;
   out.start = start;
   out.end = end;
@@ -201,8 +190,8 @@ struct Properties {
   out.implicit = implicit;
   out.flow = false;
 }
-[[gnu::noinline]] void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
-  fill(out, type, start, end, ScalarStyle::Plain, false);
+void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
+  setAllButValue(out, type, start, end, ScalarStyle::Plain, false);
   out.value.clear();
 }
 
@@ -214,8 +203,13 @@ struct Parser::Impl {
   explicit Impl(std::string&& in) : owned(std::move(in)), scanner(owned) {}
 
   // The step of the current state: true with the event, false on a problem.
-  // Expanded in its one caller, `Parser::next`.
-  [[gnu::always_inline]] inline bool step(Event& out);
+  bool step(Event& out);
+  // The steps of the states inside block and flow collections.
+  bool blockStep(Event& out, Token* token);
+  bool flowStep(Event& out, Token* token);
+  // Past the indicator at `token`: the node after it, after which the
+  // parser goes on in state `next`.
+  bool afterIndicator(Event& out, Token* token, State next);
   // After a step gave false: the problem, kept for good.
   void failed() {
     if (!error) error = scanner.error();  // not a problem of the parser's own
@@ -225,12 +219,9 @@ struct Parser::Impl {
   bool streamStart(Event& out, Token* token);
   bool documentStart(Event& out, bool implicit);
   bool documentEnd(Event& out, Token* token);
-  bool node(Event& out, NodeContext context, Token* token) { return nodeAt(out, context, token); }
-  // The same, expanded in `step`, where most nodes are read.
-  [[gnu::always_inline]] inline bool nodeAt(Event& out, NodeContext context, Token* token);
+  bool node(Event& out, NodeContext context, Token* token);
   bool collectionStart(Event& out, Token* token);
-  // Out of the way of the common nodes, which have no properties.
-  [[gnu::noinline]] bool notContent(Event& out, NodeContext context, Token* token);
+  bool notContent(Event& out, NodeContext context, Token* token);
   bool flowSequenceEntry(Event& out, Token* token);
 
   // Steps shared by the states. A step that gives a token gives null on a
@@ -262,7 +253,7 @@ struct Parser::Impl {
     return fail(problem, within(levels.top().start(), token->start));
   }
   // Closes the innermost collection and returns to the state after it.
-  [[gnu::always_inline]] void popLevel() {
+  void popLevel() {
     state = levels.top().after;
     levels.pop();
   }
@@ -280,8 +271,7 @@ struct Parser::Impl {
   LevelStack levels;
   // This document's %TAG directives in the order written (a document has
   // few): handle tagHandles[i] stands for prefix tagPrefixes[i]. resolveTag
-  // knows the default handles. Vectors of strings, not one of pairs: the
-  // program has the code of those already.
+  // knows the default handles.
   std::vector<std::string> tagHandles;
   std::vector<std::string> tagPrefixes;
   std::optional<Error> error;
@@ -296,8 +286,6 @@ bool Parser::Impl::step(Event& out) {
   // problem no token matters: those states look at the head as well.
   Token* token = scanner.peek();
   if (!token) return false;
-  const TokenType type = token->type;
-  State next = State::Failed;  // after the node that follows an indicator at `token`
   switch (state) {
     case State::StreamStart:
       return streamStart(out, token);
@@ -306,7 +294,7 @@ bool Parser::Impl::step(Event& out) {
     case State::DocumentStart:
       return documentStart(out, false);
     case State::DocumentContent:
-      if (contains(kEndsDocumentContent, type)) {
+      if (contains(kEndsDocumentContent, token->type)) {
         return emptyNode(out, token->start, State::DocumentEnd);
       }
       [[fallthrough]];
@@ -316,39 +304,52 @@ bool Parser::Impl::step(Event& out) {
     case State::DocumentEnd:
       return documentEnd(out, token);
     case State::BlockSequenceEntry:
-      if (type == TokenType::BlockEntry) {
-        next = State::BlockSequenceEntry;
-        break;
-      }
+    case State::IndentlessSequenceEntry:
+    case State::BlockMappingKey:
+    case State::BlockMappingValue:
+      return blockStep(out, token);
+    case State::End:
+      // After the stream's end: its end again, without a place.
+      reset(out, EventType::StreamEnd, Mark{}, Mark{});
+      return true;
+    case State::Failed:
+      return false;
+    default:
+      return flowStep(out, token);
+  }
+}
+
+bool Parser::Impl::blockStep(Event& out, Token* token) {
+  const TokenType type = token->type;
+  switch (state) {
+    case State::BlockSequenceEntry:
+      if (type == TokenType::BlockEntry) return afterIndicator(out, token, state);
       if (type == TokenType::BlockEnd) {
         return endCollection(out, token, EventType::SequenceEnd, false);
       }
       return failInside("did not find expected '-' indicator", token);
     case State::IndentlessSequenceEntry:
-      if (type == TokenType::BlockEntry) {
-        next = State::IndentlessSequenceEntry;
-        break;
-      }
+      if (type == TokenType::BlockEntry) return afterIndicator(out, token, state);
       popLevel();
       reset(out, EventType::SequenceEnd, token->start, token->start);
       return true;
     case State::BlockMappingKey:
-      if (type == TokenType::Key) {
-        next = State::BlockMappingValue;
-        break;
-      }
+      if (type == TokenType::Key) return afterIndicator(out, token, State::BlockMappingValue);
       // An entry with an empty key.
       if (type == TokenType::Value) return emptyNode(out, token->start, State::BlockMappingValue);
       if (type == TokenType::BlockEnd) {
         return endCollection(out, token, EventType::MappingEnd, false);
       }
       return failInside("did not find expected key", token);
-    case State::BlockMappingValue:
-      if (type == TokenType::Value) {
-        next = State::BlockMappingKey;
-        break;
-      }
+    default:  // State::BlockMappingValue
+      if (type == TokenType::Value) return afterIndicator(out, token, State::BlockMappingKey);
       return emptyNode(out, token->start, State::BlockMappingKey);
+  }
+}
+
+bool Parser::Impl::flowStep(Event& out, Token* token) {
+  const TokenType type = token->type;
+  switch (state) {
     case State::FlowSequenceFirstEntry:
     case State::FlowSequenceEntry:
       return flowSequenceEntry(out, token);
@@ -361,8 +362,7 @@ bool Parser::Impl::step(Event& out) {
       return node(out, NodeContext::Flow, token);
     case State::FlowSequenceEntryMappingValue:
       if (type == TokenType::Value) {
-        next = State::FlowSequenceEntryMappingEnd;
-        break;
+        return afterIndicator(out, token, State::FlowSequenceEntryMappingEnd);
       }
       return emptyNode(out, token->start, State::FlowSequenceEntryMappingEnd);
     case State::FlowSequenceEntryMappingEnd:
@@ -374,10 +374,7 @@ bool Parser::Impl::step(Event& out) {
     case State::FlowMappingKey:
       token = flowEntryToken(token, state == State::FlowMappingFirstKey, TokenType::FlowMappingEnd);
       if (!token) return false;
-      if (token->type == TokenType::Key) {
-        next = State::FlowMappingValue;
-        break;
-      }
+      if (token->type == TokenType::Key) return afterIndicator(out, token, State::FlowMappingValue);
       // An entry with an empty key.
       if (token->type == TokenType::Value) {
         return emptyNode(out, token->start, State::FlowMappingValue);
@@ -388,29 +385,23 @@ bool Parser::Impl::step(Event& out) {
       }
       return endCollection(out, token, EventType::MappingEnd, true);
     case State::FlowMappingValue:
-      if (type == TokenType::Value) {
-        next = State::FlowMappingKey;
-        break;
-      }
-      [[fallthrough]];
-    case State::FlowMappingEmptyValue:
+      if (type == TokenType::Value) return afterIndicator(out, token, State::FlowMappingKey);
       return emptyNode(out, token->start, State::FlowMappingKey);
-    case State::End:
-      // After the stream's end: its end again, without a place.
-      reset(out, EventType::StreamEnd, Mark{}, Mark{});
-      return true;
-    case State::Failed:
-      return false;
+    default:  // State::FlowMappingEmptyValue
+      return emptyNode(out, token->start, State::FlowMappingKey);
   }
-  // The node after the indicator, which is skipped; or an empty scalar when
-  // none stands there. An empty block node stands at the indicator's end,
-  // an empty flow node at the token after it.
+}
+
+// The indicator is skipped; an empty scalar stands where no node follows
+// it: an empty block node at the indicator's end, an empty flow node at the
+// token after it.
+bool Parser::Impl::afterIndicator(Event& out, Token* token, State next) {
   state = next;
   const Mark indicatorEnd = token->end;
   token = skipAndPeek();
   if (!token) return false;
-  const IndicatorPlace place = kPlacesAfterIndicator[static_cast<std::size_t>(next)];
-  if (!contains(place.noNode, token->type)) return nodeAt(out, place.context, token);
+  const IndicatorPlace place = placeAfterIndicator(next);
+  if (!contains(place.noNode, token->type)) return node(out, place.context, token);
   return emptyNode(out, place.context == NodeContext::Flow ? token->start : indicatorEnd, next);
 }
 
@@ -601,12 +592,12 @@ bool Parser::Impl::documentEnd(Event& out, Token* token) {
 // The node at `token`, after which the parser goes on in the current
 // state. Most nodes are content without properties, and most of those
 // scalars.
-bool Parser::Impl::nodeAt(Event& out, NodeContext context, Token* token) {
+bool Parser::Impl::node(Event& out, NodeContext context, Token* token) {
   const TokenType type = token->type;
   if (!beginsContent(context, type)) return notContent(out, context, token);
   if (type != TokenType::Scalar) return collectionStart(out, token);
-  fill(out, EventType::Scalar, token->start, token->end, token->style,
-       token->style == ScalarStyle::Plain);
+  setAllButValue(out, EventType::Scalar, token->start, token->end, token->style,
+                 token->style == ScalarStyle::Plain);
   out.value = std::move(token->value);
   scanner.skip();
   return true;

@@ -1,15 +1,10 @@
 #include "config/yaml/scanner.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "config/yaml/chars.h"
 #include "platform/utf.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // Scanner steps return false on a problem, which `fail` has recorded.
 #define YAML_TRY(expr)         \
@@ -28,9 +23,11 @@ Scanner::Scanner(std::string_view input) : input_(input), tokens_(kTypicalQueue)
 // ---- characters ----------------------------------------------------------
 
 void Scanner::advanceLine() {
-  if (ch() == '\r' && ch(1) == '\n') {
+  if (at() == '\r' && at(1) == '\n') {
+    pos_ += 2;
     mark_.index += 2;
-  } else if (isBreak(ch())) {
+  } else if (const std::size_t length = breakAt()) {
+    pos_ += length;
     mark_.index += 1;
   } else {
     return;
@@ -39,220 +36,89 @@ void Scanner::advanceLine() {
   mark_.column = 0;
 }
 
-void Scanner::readChar(std::string& out) {
-  appendUtf8(out, ch());
+void Scanner::copyChar(std::string& out) {
+  out.append(input_.text(pos_), utf8SequenceLength(at()));
   advance();
 }
 
-void Scanner::readChars(std::size_t n, std::string& out) {
-  if (const char* bytes = input_.asciiBytes(mark_.index, n)) {
-    out.append(bytes, n);
-    mark_.index += n;
-    mark_.column += n;
-    return;
-  }
-  const char32_t* p = input_.data(mark_.index);
-  const std::size_t at = out.size();
-  out.resize(at + n);
-  char* dst = out.data() + at;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (p[k] >= 0x80) {
-      // Not ASCII: the rest one character at a time.
-      out.resize(at + k);
-      for (; k < n; ++k) appendUtf8(out, p[k]);
-      break;
-    }
-    dst[k] = static_cast<char>(p[k]);
-  }
-  mark_.index += n;
-  mark_.column += n;
+void Scanner::copyRun(const Run& run, std::string& out) {
+  out.append(input_.text(pos_), run.bytes);
+  advanceRun(run);
 }
 
-namespace {
-
-// ASCII characters that end a plain scalar's run wherever they stand, those
-// that end it inside a flow collection, and the ':' that may end it.
-enum : unsigned char { kEndsRun = 1, kEndsFlowRun = 2, kColon = 4 };
-
-constexpr std::array<unsigned char, 128> kPlainClass = [] {
-  std::array<unsigned char, 128> t{};
-  for (char c : {'\0', ' ', '\t', '\r', '\n'}) t[static_cast<unsigned char>(c)] = kEndsRun;
-  for (char c : {',', '[', ']', '{', '}'}) t[static_cast<unsigned char>(c)] = kEndsFlowRun;
-  t[':'] = kColon;
-  return t;
-}();
-
-// Whether the plain scalar's run goes on over `c`, followed by `next`.
-[[gnu::always_inline]] inline bool plainContinues(char32_t c, char32_t next, bool flow) {
-  if (c < 0x80) {
-    unsigned char cls = kPlainClass[c];
-    if (cls & (flow ? kEndsRun | kEndsFlowRun : kEndsRun)) return false;
-    if (!(cls & kColon)) return true;
-  } else if (isBlankOrEnd(c)) {
-    return false;
-  } else {
-    return true;
-  }
-  // A ':' ends the run before a blank, a break or the end, and inside a flow
-  // also before a flow indicator.
-  return !(isBlankOrEnd(next) || (flow && isFlowIndicator(next)));
-}
-
-// Whether a quoted scalar takes `c` as it is, in either style: neither a
-// blank, a break, the end, a quote nor a backslash.
-bool quotedOrdinary(char32_t c) {
-  if (c >= 0x80) return !isBreak(c);
-  return c > ' ' && c != '\'' && c != '"' && c != '\\';
-}
-
-}  // namespace
-
-// The ASCII characters that cannot begin a plain scalar by themselves: the
-// indicators, blanks, line breaks and the end.
-constexpr std::array<bool, 128> kIndicatorOrBlank = [] {
-  std::array<bool, 128> t{};
-  for (char c : std::string_view("-?:,[]{}#&*!|>'\"%@` \t\r\n")) {
-    t[static_cast<unsigned char>(c)] = true;
-  }
-  t[0] = true;
-  return t;
-}();
-
-// The number of the `size` bytes from `bytes` on, all ASCII, before the
-// first line break.
-std::size_t lineBytes(const char* bytes, std::size_t size) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  while (n + 16 <= size) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
-                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
-    if (const int mask = _mm_movemask_epi8(stop)) return n + __builtin_ctz(mask);
-    n += 16;
-  }
-#endif
-  while (n < size && bytes[n] != '\n' && bytes[n] != '\r') ++n;
-  return n;
-}
-
-// The number of the `size` bytes from `bytes` on, all ASCII, before the
-// first one that ends a plain scalar's run or may end it: a blank, a line
-// break, ':' and, inside a flow, a flow indicator.
-std::size_t plainBytes(const char* bytes, std::size_t size, bool flow) {
-  std::size_t n = 0;
-#if defined(__SSE2__)
-  while (n + 16 <= size) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
-    __m128i stop =
-        _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(x, _mm_set1_epi8(':')));
-    if (flow) {
-      for (char c : {',', '[', ']', '{', '}'}) {
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
-      }
-    }
-    if (const int mask = _mm_movemask_epi8(stop)) return n + __builtin_ctz(mask);
-    n += 16;
-  }
-#endif
-  const unsigned char stops = flow ? kEndsRun | kEndsFlowRun | kColon : kEndsRun | kColon;
-  while (n < size && !(kPlainClass[static_cast<unsigned char>(bytes[n])] & stops)) ++n;
-  return n;
-}
-
-bool Scanner::measurePlainRun(std::size_t& length) {
+bool Scanner::measurePlainRun(Run& run) {
   const bool flow = flowLevel_ > 0;
-  std::size_t n = length;
-  for (;;) {
-    YAML_TRY(cache(n + 2));
-    // Without the checks while both characters are decoded already; past
-    // them, each step asks for its characters again.
-    const char32_t* p = input_.data(mark_.index);
-    const std::size_t decoded = input_.decodedEnd() - mark_.index;
-    if (n + 2 <= decoded) {
-      while (n + 2 <= decoded && plainContinues(p[n], p[n + 1], flow)) ++n;
-      if (n + 2 <= decoded) break;
-      continue;
-    }
-    // The input ends within these two characters.
-    if (!plainContinues(ch(n), ch(n + 1), flow)) break;
-    ++n;
-  }
-  length = n;
-  return true;
+  const ByteSet& taken = flow ? kPlainFlowRunBytes : kPlainRunBytes;
+  // Whether the run goes on over the character `k` bytes ahead, which is
+  // decoded with the one after it.
+  return extendRun(run, 2, taken, [&](std::size_t k) {
+    const unsigned char c = at(k);
+    if (c >= 0x80) return breakAt(k) == 0;
+    // A ':' ends the run before a blank, a break or the end, and inside a
+    // flow also before a flow indicator.
+    if (c == ':') return !(blankOrEndAt(k + 1) || (flow && isFlowIndicator(at(k + 1))));
+    return taken[c];
+  });
 }
 
 // Appends a line break: CR LF, CR, LF and NEL become a line feed; the line
 // and paragraph separators are kept.
 void Scanner::readLine(std::string& out) {
-  char32_t c = ch();
-  if (c == 0x2028 || c == 0x2029) {
-    appendUtf8(out, c);
+  if (breakAt() == 3) {
+    out.append(input_.text(pos_), 3);
   } else {
     out += '\n';
   }
   advanceLine();
 }
 
-// At the start of a line: "---" or "...", followed by a blank or break.
-// Needs four cached characters.
-bool Scanner::documentIndicatorAtLineStart() const {
-  char32_t c = ch();
-  return (c == '-' || c == '.') && ch(1) == c && ch(2) == c && isBlankOrEnd(ch(3));
+bool Scanner::atDocumentIndicator() const {
+  const unsigned char c = at();
+  return mark_.column == 0 && (c == '-' || c == '.') && at(1) == c && at(2) == c && blankOrEndAt(3);
 }
 
-// True when only blanks precede the current position on its line.
+// True when only blanks precede the current position on its line. The
+// line's characters before it are `mark_.column`, at least as many bytes:
+// those bytes are all blanks only when they are the whole line.
 bool Scanner::inLineIndentation() const {
-  for (std::size_t i = mark_.index - mark_.column; i < mark_.index; ++i) {
-    if (!isBlank(input_.at(i))) return false;
+  for (std::size_t i = pos_ - mark_.column; i < pos_; ++i) {
+    if (!isBlank(input_.byte(i))) return false;
   }
   return true;
 }
 
-// Whether a '#' here begins a comment: at the start of the input or of a
-// line, or after a blank.
-bool Scanner::commentCanStart() const {
-  return mark_.index == 0 || mark_.column == 0 || isBlank(input_.at(mark_.index - 1));
+bool Scanner::atComment() const {
+  return at() == '#' && (pos_ == 0 || mark_.column == 0 || isBlank(input_.byte(pos_ - 1)));
 }
 
-bool Scanner::contentAt(std::size_t k) const { return !isBreakOrEnd(ch(k)) && ch(k) != '#'; }
+bool Scanner::contentAt(std::size_t k) const { return !breakOrEndAt(k) && at(k) != '#'; }
 
 bool Scanner::lookPastBlanks(std::size_t from, std::size_t& end) {
   for (end = from;; ++end) {
-    YAML_TRY(cache(end + 1));
-    if (!isBlank(ch(end))) return true;
+    YAML_TRY(ensureChars(end + 1));
+    if (!isBlank(at(end))) return true;
   }
 }
 
 bool Scanner::skipBlanks() {
   for (;;) {
-    YAML_TRY(cache(1));
-    if (!isBlank(ch())) return true;
-    advance();
+    YAML_TRY(ensureChars(1));
+    if (!isBlank(at())) return true;
+    advanceAscii(1);
   }
 }
 
 bool Scanner::skipToLineEnd() {
-  for (;;) {
-    YAML_TRY(cache(1));
-    if (isBreakOrEnd(ch())) return true;
-    // The characters decoded already, without calls; none of them is 0.
-    const char32_t* p = input_.data(mark_.index);
-    const std::size_t n = input_.decodedEnd() - mark_.index;
-    std::size_t k = 1;
-    if (const char* bytes = input_.asciiBytes(mark_.index, n)) {
-      k += lineBytes(bytes + 1, n - 1);
-    } else {
-      while (k < n && ((p[k] > '\r' && p[k] < 0x80) || !isBreak(p[k]))) ++k;
-    }
-    mark_.index += k;
-    mark_.column += k;
-  }
+  Run line;
+  YAML_TRY(extendRun(line, 1, kLineBytes, [&](std::size_t k) { return !breakOrEndAt(k); }));
+  advanceRun(line);
+  return true;
 }
 
 bool Scanner::finishLine(Mark start) {
   YAML_TRY(skipBlanks());
   if (atComment()) YAML_TRY(skipToLineEnd());
-  if (!isBreakOrEnd(ch())) return fail("did not find expected comment or line break", start);
+  if (!breakOrEndAt()) return fail("did not find expected comment or line break", start);
   return true;
 }
 
@@ -265,8 +131,7 @@ bool Scanner::fail(std::string_view problem, Mark context) {
   return false;
 }
 
-bool Scanner::decodeMore(std::size_t n) {
-  if (input_.ensure(mark_.index + n)) return true;
+bool Scanner::decodeFailed() {
   error_ = input_.error();
   return false;
 }
@@ -308,9 +173,9 @@ inline bool Scanner::fetchMoreTokens() {
     bool need = tokens_.empty();
     if (!need && !streamEndProduced_ && tokens_.size() < kLookahead) need = true;
     if (!need) {
-      YAML_TRY(staleSimpleKeys());
-      // After the stale check the lowest live slot holds the possible key
-      // with the smallest token number, if any.
+      YAML_TRY(dropStaleSimpleKeys());
+      // Now the lowest live slot holds the possible key with the smallest
+      // token number, if any.
       if (const SimpleKey* key = firstLiveKey()) {
         need = key->possible && key->tokenNumber == tokensParsed_;
       }
@@ -340,13 +205,17 @@ void Scanner::skip() {
   headSettled_ = false;
 }
 
+namespace {
+
 // Whether a ':' right after a token of this kind is a value indicator even
 // without a blank after it, in a flow collection.
-static bool isJsonNode(TokenType type, ScalarStyle style) {
+bool isJsonNode(TokenType type, ScalarStyle style) {
   return type == TokenType::FlowSequenceEnd || type == TokenType::FlowMappingEnd ||
          (type == TokenType::Scalar &&
           (style == ScalarStyle::SingleQuoted || style == ScalarStyle::DoubleQuoted));
 }
+
+}  // namespace
 
 void Scanner::append(Token&& t) {
   lastType_ = t.type;
@@ -373,23 +242,26 @@ void Scanner::insert(std::size_t tokenNumber, TokenType type, Mark mark) {
 }
 
 bool Scanner::fetchNextToken() {
-  YAML_TRY(cache(1));
+  YAML_TRY(ensureChars(1));
   if (!streamStartProduced_) return fetchStreamStart();
   YAML_TRY(scanToNextToken());
-  // Nothing before the current line is looked at again.
-  input_.release(mark_.index - mark_.column);
-  YAML_TRY(staleSimpleKeys());
+  YAML_TRY(dropStaleSimpleKeys());
   unrollIndent(static_cast<long>(mark_.column));
-  YAML_TRY(cache(4));
-  char32_t c = ch();
+  YAML_TRY(ensureChars(4));
+  const unsigned char c = at();
   // Most tokens are plain scalars that begin with an ordinary character;
-  // '.' could begin "...".
-  if (c < 0x80 && !kIndicatorOrBlank[c] && c != '.') return fetchPlainScalar();
-  if (input_.pastEnd(mark_.index)) return fetchStreamEnd();
+  // '.' could begin "...". A byte beyond ASCII begins a plain scalar
+  // unless it begins a line break, which scanToNextToken has passed.
+  if (!inClass(c, kIndicatorOrBlank) && c != '.' && breakAt() == 0) return fetchPlainScalar();
+  if (pastEnd()) return fetchStreamEnd();
   if (mark_.column == 0 && c == '%') return fetchDirective();
   if (atDocumentIndicator()) {
     return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
   }
+  return fetchIndicated(c);
+}
+
+bool Scanner::fetchIndicated(unsigned char c) {
   switch (c) {
     case '[':
       return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
@@ -401,29 +273,12 @@ bool Scanner::fetchNextToken() {
       return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
     case ',':
       return fetchFlowEntry();
-    default:
-      break;
-  }
-  char32_t next = ch(1);
-  // A character after '-', '?' or ':' that lets a plain scalar begin.
-  bool nextSafe = !isBlankOrEnd(next) && !(flowLevel_ > 0 && isFlowIndicator(next));
-  if (c == '-' && isBlankOrEnd(next)) return fetchBlockEntry();
-  if (c == '?' && (isBlankOrEnd(next) || (flowLevel_ > 0 && !nextSafe))) return fetchKey();
-  if (c == ':' && (!nextSafe || (flowLevel_ > 0 && isJsonNode(lastType_, lastStyle_))))
-    return fetchValue();
-  switch (c) {
     case '*':
       return fetchAnchor(TokenType::Alias);
     case '&':
       return fetchAnchor(TokenType::Anchor);
     case '!':
       return fetchTag();
-    case '|':
-      if (flowLevel_ == 0) return fetchBlockScalar(true);
-      break;
-    case '>':
-      if (flowLevel_ == 0) return fetchBlockScalar(false);
-      break;
     case '\'':
       return fetchFlowScalar(true);
     case '"':
@@ -431,7 +286,15 @@ bool Scanner::fetchNextToken() {
     default:
       break;
   }
-  bool indicator = c < 0x80 ? kIndicatorOrBlank[c] : isBlankOrEnd(c);
+  // A character after '-', '?' or ':' that lets a plain scalar begin.
+  const bool nextSafe = !blankOrEndAt(1) && !(flowLevel_ > 0 && isFlowIndicator(at(1)));
+  if (c == '-' && blankOrEndAt(1)) return fetchBlockEntry();
+  if (c == '?' && (blankOrEndAt(1) || (flowLevel_ > 0 && !nextSafe))) return fetchKey();
+  if (c == ':' && (!nextSafe || (flowLevel_ > 0 && isJsonNode(lastType_, lastStyle_)))) {
+    return fetchValue();
+  }
+  if ((c == '|' || c == '>') && flowLevel_ == 0) return fetchBlockScalar(c == '|');
+  const bool indicator = inClass(c, kIndicatorOrBlank) || breakAt() != 0;
   if (!indicator || ((c == '-' || c == '?' || c == ':') && nextSafe)) return fetchPlainScalar();
   return fail("found character that cannot start any token", mark_);
 }
@@ -441,60 +304,43 @@ bool Scanner::fetchNextToken() {
 // content; there it is left to be reported.
 bool Scanner::scanToNextToken() {
   for (;;) {
-    // In ASCII text decoded already, spaces, a comment and the line break
-    // are read from the bytes. A tab, and what comes near the end of the
-    // decoded text, is left to the steps below.
-    std::size_t limit = 0;
-    if (const char* bytes = asciiAhead(limit)) {
-      std::size_t k = 0;
-      while (k < limit && bytes[k] == ' ') ++k;
-      const std::size_t spaces = k;
-      if (k < limit && bytes[k] == '#' && (k > 0 || commentCanStart())) {
-        k += lineBytes(bytes + k, limit - k);
-      }
-      if (k < limit && bytes[k] != '\t') {
-        mark_.index += k;
-        mark_.column += k;
-        if (bytes[k] != '\n' && bytes[k] != '\r') return true;
-        mark_.index += bytes[k] == '\r' && bytes[k + 1] == '\n' ? 2 : 1;
-        mark_.column = 0;
-        ++mark_.line;
-        if (flowLevel_ == 0) simpleKeyAllowed_ = true;
-        continue;
-      }
-      mark_.index += spaces;
-      mark_.column += spaces;
-    }
-    YAML_TRY(cache(1));
-    if (mark_.column == 0 && ch() == 0xFEFF) advance();
-    int indentation = -1;  // whether the blanks here begin the line; -1: not known yet
-    for (;;) {
-      YAML_TRY(cache(1));
-      char32_t c = ch();
-      if (c == ' ') {
-        advance();
-        continue;
-      }
-      if (c != '\t') break;
-      if (flowLevel_ == 0 && simpleKeyAllowed_) {
-        if (indentation < 0) indentation = inLineIndentation() ? 1 : 0;
-        if (indentation == 1) {
-          // Indentation: a tab is allowed only on a line that holds nothing else.
-          std::size_t k = 0;
-          YAML_TRY(lookPastBlanks(0, k));
-          if (contentAt(k)) return true;
-          for (std::size_t i = 0; i < k; ++i) advance();
-          continue;
-        }
-      }
-      if (flowLevel_ == 0) lastTab_ = mark_;
-      advance();
-    }
+    YAML_TRY(ensureChars(1));
+    // A byte-order mark at the start of a line is no content.
+    if (mark_.column == 0 && at() == 0xEF && at(1) == 0xBB && at(2) == 0xBF) advance();
+    YAML_TRY(skipSpacing());
     if (atComment()) YAML_TRY(skipToLineEnd());
-    YAML_TRY(cache(2));
-    if (!isBreak(ch())) return true;
+    YAML_TRY(ensureChars(2));
+    if (breakAt() == 0) return true;
     advanceLine();
     if (flowLevel_ == 0) simpleKeyAllowed_ = true;
+  }
+}
+
+// The spaces and tabs before the next token on this line; stops before a
+// tab that stands in a block line's indentation before content.
+bool Scanner::skipSpacing() {
+  int indentation = -1;  // whether the blanks here begin the line; -1: not known yet
+  for (;;) {
+    YAML_TRY(ensureChars(1));
+    const unsigned char c = at();
+    if (c == ' ') {
+      advanceAscii(1);
+      continue;
+    }
+    if (c != '\t') return true;
+    if (flowLevel_ == 0 && simpleKeyAllowed_) {
+      if (indentation < 0) indentation = inLineIndentation() ? 1 : 0;
+      if (indentation == 1) {
+        // Indentation: a tab is allowed only on a line that holds nothing else.
+        std::size_t k = 0;
+        YAML_TRY(lookPastBlanks(0, k));
+        if (contentAt(k)) return true;
+        advanceAscii(k);
+        continue;
+      }
+    }
+    if (flowLevel_ == 0) lastTab_ = mark_;
+    advanceAscii(1);
   }
 }
 
@@ -729,15 +575,13 @@ bool Scanner::fetchAnchor(TokenType type) {
   simpleKeyAllowed_ = false;
   Mark start = mark_;
   advance();
-  std::size_t n = 0;
-  for (;; ++n) {
-    YAML_TRY(cache(n + 1));
-    char32_t c = ch(n);
-    if (isBlankOrEnd(c) || isFlowIndicator(c)) break;
-  }
-  if (n == 0) return fail("did not find expected alphabetic or numeric character", start);
+  Run run;
+  YAML_TRY(extendRun(run, 1, kNameBytes, [&](std::size_t k) {
+    return at(k) >= 0x80 ? breakAt(k) == 0 : kNameBytes[at(k)];
+  }));
+  if (run.chars == 0) return fail("did not find expected alphabetic or numeric character", start);
   std::string name;
-  readChars(n, name);
+  copyRun(run, name);
   emit(type, start).value = std::move(name);
   return true;
 }
@@ -748,14 +592,14 @@ bool Scanner::fetchTag() {
   Mark start = mark_;
   std::string handle;
   std::string suffix;
-  YAML_TRY(cache(2));
-  if (ch(1) == '<') {
+  YAML_TRY(ensureChars(2));
+  if (at(1) == '<') {
     // Verbatim: !<uri>
     advance();
     advance();
     YAML_TRY(scanTagUri(true, false, "", start, suffix));
-    YAML_TRY(cache(1));
-    if (ch() != '>') return fail("did not find the expected '>'", start);
+    YAML_TRY(ensureChars(1));
+    if (at() != '>') return fail("did not find the expected '>'", start);
     advance();
   } else {
     YAML_TRY(scanTagHandle(false, start, handle));
@@ -764,7 +608,7 @@ bool Scanner::fetchTag() {
       YAML_TRY(scanTagUri(false, false, "", start, suffix));
     } else {
       // "!x": the primary handle with a suffix; a lone "!" is non-specific.
-      if (handle.size() > 1 || !isBlankOrEnd(ch())) {
+      if (handle.size() > 1 || !blankOrEndAt()) {
         YAML_TRY(scanTagUri(false, false, std::string_view(handle).substr(1), start, suffix));
       }
       handle = "!";
@@ -774,8 +618,8 @@ bool Scanner::fetchTag() {
       }
     }
   }
-  YAML_TRY(cache(1));
-  if (!isBlankOrEnd(ch()) && !(flowLevel_ > 0 && ch() == ',')) {
+  YAML_TRY(ensureChars(1));
+  if (!blankOrEndAt() && !(flowLevel_ > 0 && at() == ',')) {
     return fail("did not find expected whitespace or line break", start);
   }
   Token& t = emit(TokenType::Tag, start);
@@ -809,30 +653,30 @@ bool Scanner::scanDirective() {
   advance();
   std::string name;
   for (;;) {
-    YAML_TRY(cache(1));
-    if (!isAlpha(ch())) break;
-    readChar(name);
+    YAML_TRY(ensureChars(1));
+    if (!isWord(at())) break;
+    copyChar(name);
   }
   if (name.empty()) return fail("could not find expected directive name", start);
-  if (!isBlankOrEnd(ch())) return fail("found unexpected non-alphabetical character", start);
+  if (!blankOrEndAt()) return fail("found unexpected non-alphabetical character", start);
   Token t;
   if (name == "YAML") {
     YAML_TRY(skipBlanks());
     t.type = TokenType::VersionDirective;
     YAML_TRY(scanVersionNumber(start, t.major));
-    if (ch() != '.') return fail("did not find expected digit or '.' character", start);
+    if (at() != '.') return fail("did not find expected digit or '.' character", start);
     advance();
     YAML_TRY(scanVersionNumber(start, t.minor));
   } else if (name == "TAG") {
     YAML_TRY(skipBlanks());
     t.type = TokenType::TagDirective;
     YAML_TRY(scanTagHandle(true, start, t.value));
-    YAML_TRY(cache(1));
-    if (!isBlank(ch())) return fail("did not find expected whitespace", start);
+    YAML_TRY(ensureChars(1));
+    if (!isBlank(at())) return fail("did not find expected whitespace", start);
     YAML_TRY(skipBlanks());
     YAML_TRY(scanTagUri(false, true, "", start, t.suffix));
-    YAML_TRY(cache(1));
-    if (!isBlankOrEnd(ch())) return fail("did not find expected whitespace or line break", start);
+    YAML_TRY(ensureChars(1));
+    if (!blankOrEndAt()) return fail("did not find expected whitespace or line break", start);
   } else {
     return fail("found unknown directive name", start);
   }
@@ -847,10 +691,10 @@ bool Scanner::scanVersionNumber(Mark start, int& number) {
   number = 0;
   std::size_t length = 0;
   for (;;) {
-    YAML_TRY(cache(1));
-    if (!isDigit(ch())) break;
+    YAML_TRY(ensureChars(1));
+    if (!isDigit(at())) break;
     if (++length > 9) return fail("found extremely long version number", start);
-    number = number * 10 + static_cast<int>(ch() - '0');
+    number = number * 10 + (at() - '0');
     advance();
   }
   if (length == 0) return fail("did not find expected version number", start);
@@ -860,17 +704,17 @@ bool Scanner::scanVersionNumber(Mark start, int& number) {
 // "!", "!!" or "!name!". Outside a directive a handle may also be the start
 // of a "!suffix" tag, whose letters it then holds after the "!".
 bool Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
-  YAML_TRY(cache(1));
-  if (ch() != '!') return fail("did not find expected '!'", start);
+  YAML_TRY(ensureChars(1));
+  if (at() != '!') return fail("did not find expected '!'", start);
   handle = "!";
   advance();
   for (;;) {
-    YAML_TRY(cache(1));
-    if (!isAlpha(ch())) break;
-    readChar(handle);
+    YAML_TRY(ensureChars(1));
+    if (!isWord(at())) break;
+    copyChar(handle);
   }
-  if (ch() == '!') {
-    readChar(handle);
+  if (at() == '!') {
+    copyChar(handle);
   } else if (directive && handle != "!") {
     return fail("did not find expected '!'", start);
   }
@@ -881,19 +725,18 @@ bool Scanner::scanTagHandle(bool directive, Mark start, std::string& handle) {
 // suffix stops at flow indicators and '!'.
 bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, Mark start,
                          std::string& uri) {
-  static constexpr std::u32string_view kUriChars = U";/?:@&=+$,.!~*'()[]#";
   uri.assign(head);
   for (;;) {
-    YAML_TRY(cache(1));
-    char32_t c = ch();
-    bool accepted = isAlpha(c) || c == '%' || kUriChars.find(c) != std::u32string_view::npos;
+    YAML_TRY(ensureChars(1));
+    const unsigned char c = at();
+    bool accepted = inClass(c, kUri);
     if (!verbatim && !directive && (isFlowIndicator(c) || c == '!')) accepted = false;
     if (verbatim && c == '>') accepted = false;
     if (!accepted) break;
     if (c == '%') {
       YAML_TRY(scanUriEscapes(start, uri));
     } else {
-      readChar(uri);
+      copyChar(uri);
     }
   }
   if (uri.empty()) return fail("did not find expected tag URI", start);
@@ -906,11 +749,11 @@ bool Scanner::scanTagUri(bool verbatim, bool directive, std::string_view head, M
 bool Scanner::scanUriEscapes(Mark start, std::string& out) {
   std::string octets;
   for (;;) {
-    YAML_TRY(cache(3));
-    if (ch() != '%' || !isHex(ch(1)) || !isHex(ch(2))) {
+    YAML_TRY(ensureChars(3));
+    if (at() != '%' || !isHex(at(1)) || !isHex(at(2))) {
       return fail("did not find URI escaped octet", start);
     }
-    octets += static_cast<char>(hexValue(ch(1)) << 4 | hexValue(ch(2)));
+    octets += static_cast<char>(hexValue(at(1)) << 4 | hexValue(at(2)));
     Utf8Problem problem = decodeUtf8(octets, 0).problem;
     if (problem == Utf8Problem::InvalidLead) {
       return fail("found an incorrect leading UTF-8 octet", start);
@@ -935,10 +778,10 @@ bool Scanner::scanUriEscapes(Mark start, std::string& out) {
 bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
   std::size_t blankLine = static_cast<std::size_t>(-1);  // a line known to hold only blanks
   for (;;) {
-    YAML_TRY(cache(2));
-    char32_t c = ch();
+    YAML_TRY(ensureChars(2));
+    const unsigned char c = at();
     if (isBlank(c)) {
-      if (gap.leadingBlanks && c == '\t' && static_cast<long>(mark_.column) < tabIndent &&
+      if (gap.broken && c == '\t' && static_cast<long>(mark_.column) < tabIndent &&
           mark_.line != blankLine) {
         // Only a line with content has an indentation to violate; a
         // comment after the blanks ends the scalar instead.
@@ -947,14 +790,13 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
         if (contentAt(k)) return fail("found a tab character that violates indentation", start);
         blankLine = mark_.line;
       }
-      if (!gap.leadingBlanks && gap.blanks++ == 0) gap.blanksFrom = mark_.index;
-      advance();
-    } else if (isBreak(c)) {
-      if (!gap.leadingBlanks) {
+      if (!gap.broken && gap.blanks++ == 0) gap.blanksFrom = pos_;
+      advanceAscii(1);
+    } else if (breakAt() != 0) {
+      if (!gap.broken) {
         gap.blanks = 0;
-        gap.leadingBreak = c == 0x2028 || c == 0x2029 ? c : U'\n';
-        advanceLine();
-        gap.leadingBlanks = true;
+        readLine(gap.firstBreak);
+        gap.broken = true;
       } else {
         readLine(gap.trailingBreaks);
       }
@@ -967,24 +809,21 @@ bool Scanner::scanGap(Gap& gap, long tabIndent, Mark start) {
 // Appends the gap before the next part of the text: blanks as they are,
 // line breaks folded.
 void Scanner::flushGap(Gap& gap, std::string& text) {
-  if (gap.leadingBlanks) {
-    if (gap.leadingBreak == '\n') {
-      if (gap.trailingBreaks.empty()) {
-        text += ' ';
-      } else {
-        text += gap.trailingBreaks;
-      }
+  if (gap.broken) {
+    if (gap.firstBreak == "\n" && gap.trailingBreaks.empty()) {
+      text += ' ';
+    } else if (gap.firstBreak == "\n") {
+      text += gap.trailingBreaks;
     } else {
-      if (gap.leadingBreak != 0) appendUtf8(text, gap.leadingBreak);
+      text += gap.firstBreak;
       text += gap.trailingBreaks;
     }
-    gap.leadingBreak = 0;
+    gap.firstBreak.clear();
     gap.trailingBreaks.clear();
-    gap.leadingBlanks = false;
+    gap.broken = false;
   } else {
-    for (std::size_t k = 0; k < gap.blanks; ++k) {
-      text += static_cast<char>(input_.at(gap.blanksFrom + k));
-    }
+    // The blanks are still in the decoded text, one byte each.
+    text.append(input_.text(gap.blanksFrom), gap.blanks);
   }
   gap.blanks = 0;
 }
@@ -999,13 +838,13 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
     // False only on the header's line, when the input ends on it.
     const bool lineOfScalar = mark_.column == 0;
     for (;;) {
-      YAML_TRY(cache(1));
-      if (!((indent < 0 || static_cast<long>(mark_.column) < indent) && ch() == ' ')) break;
+      YAML_TRY(ensureChars(1));
+      if (!((indent < 0 || static_cast<long>(mark_.column) < indent) && at() == ' ')) break;
       advance();
     }
     long column = static_cast<long>(mark_.column);
     maxIndent = std::max(maxIndent, column);
-    if (ch() == '\t') {
+    if (at() == '\t') {
       if (indent >= 0 && column < indent) {
         return fail("found a tab character where an indentation space is expected", start);
       }
@@ -1017,8 +856,8 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
         indent = column;
       }
     }
-    if (!isBreak(ch())) {
-      if (lineOfScalar && column > 0 && input_.pastEnd(mark_.index)) {
+    if (breakAt() == 0) {
+      if (lineOfScalar && column > 0 && pastEnd()) {
         // A last line of spaces that the input ends has its line break as
         // much as one that ends with a break.
         breaks += '\n';
@@ -1026,7 +865,7 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
       }
       break;
     }
-    YAML_TRY(cache(2));
+    YAML_TRY(ensureChars(2));
     readLine(breaks);
     end = mark_;
   }
@@ -1038,29 +877,29 @@ bool Scanner::scanBlockScalarBreaks(long& indent, std::string& breaks, Mark star
 // order, and the rest of the header's line with its line break.
 bool Scanner::scanBlockScalarHeader(Mark start, Chomping& chomping, long& increment) {
   auto chompingIndicator = [&] {
-    if (ch() != '+' && ch() != '-') return false;
-    chomping = ch() == '+' ? Chomping::Keep : Chomping::Strip;
+    if (at() != '+' && at() != '-') return false;
+    chomping = at() == '+' ? Chomping::Keep : Chomping::Strip;
     advance();
     return true;
   };
   auto indentationIndicator = [&] {
-    if (!isDigit(ch())) return true;
-    if (ch() == '0') return fail("found an indentation indicator equal to 0", start);
-    increment = static_cast<long>(ch() - '0');
+    if (!isDigit(at())) return true;
+    if (at() == '0') return fail("found an indentation indicator equal to 0", start);
+    increment = at() - '0';
     advance();
     return true;
   };
-  YAML_TRY(cache(1));
+  YAML_TRY(ensureChars(1));
   const bool chompingFirst = chompingIndicator();
-  YAML_TRY(cache(1));
+  YAML_TRY(ensureChars(1));
   YAML_TRY(indentationIndicator());
   if (!chompingFirst) {
-    YAML_TRY(cache(1));
+    YAML_TRY(ensureChars(1));
     chompingIndicator();
   }
   YAML_TRY(finishLine(start));
-  if (isBreak(ch())) {
-    YAML_TRY(cache(2));
+  if (breakAt() != 0) {
+    YAML_TRY(ensureChars(2));
     advanceLine();
   }
   return true;
@@ -1097,24 +936,21 @@ bool Scanner::scanBlockScalar(bool literal) {
   BlockText body;
   YAML_TRY(scanBlockScalarBreaks(indent, body.trailingBreaks, start, end));
   for (;;) {
-    YAML_TRY(cache(4));
-    if (static_cast<long>(mark_.column) != indent || input_.pastEnd(mark_.index) ||
-        atDocumentIndicator()) {
+    YAML_TRY(ensureChars(4));
+    if (static_cast<long>(mark_.column) != indent || pastEnd() || atDocumentIndicator()) {
       break;
     }
-    body.beginLine(!literal, isBlank(ch()));
-    for (;;) {
-      YAML_TRY(cache(1));
-      if (isBreakOrEnd(ch())) break;
-      readChar(body.text);
-    }
+    body.beginLine(!literal, isBlank(at()));
+    Run line;
+    YAML_TRY(extendRun(line, 1, kLineBytes, [&](std::size_t k) { return !breakOrEndAt(k); }));
+    copyRun(line, body.text);
     end = mark_;
-    if (input_.pastEnd(mark_.index)) {
+    if (pastEnd()) {
       // The last line ends with the input.
       body.leadingBreak = "\n";
       break;
     }
-    YAML_TRY(cache(2));
+    YAML_TRY(ensureChars(2));
     readLine(body.leadingBreak);
     YAML_TRY(scanBlockScalarBreaks(indent, body.trailingBreaks, start, end));
   }
@@ -1129,155 +965,16 @@ bool Scanner::scanFlowScalar(bool single) {
   Token& token = emit(TokenType::Scalar, start,
                       single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted);
   std::string& text = token.value;
+  const unsigned char quote = single ? '\'' : '"';
   advance();
-  // In ASCII text decoded already, the text up to the closing quote is read
-  // straight from the bytes, a doubled quote of the single style taken as
-  // one. The loop below goes on from the last character before the blanks
-  // in front of an escape, a line break or the end of what is decoded.
-  std::size_t limit = 0;
-  if (const char* bytes = asciiAhead(limit)) {
-    const char quote = single ? '\'' : '"';
-    std::size_t from = 0;  // the bytes before this are in the text
-    std::size_t k = 0;
-    for (;;) {
-      while (k < limit && bytes[k] != quote && bytes[k] != '\n' && bytes[k] != '\r' &&
-             (single || bytes[k] != '\\')) {
-        ++k;
-      }
-      if (k < limit && bytes[k] == quote) {
-        if (!single || bytes[k + 1] != '\'') {
-          text.append(bytes + from, k - from);
-          mark_.index += k + 1;
-          mark_.column += k + 1;
-          token.end = mark_;
-          return true;
-        }
-        text.append(bytes + from, k + 1 - from);
-        from = k += 2;
-        continue;
-      }
-      while (k > from && isBlank(bytes[k - 1])) --k;
-      text.append(bytes + from, k - from);
-      mark_.index += k;
-      mark_.column += k;
-      break;
-    }
-  }
   Gap gap;
   for (;;) {
-    YAML_TRY(cache(4));
+    YAML_TRY(ensureChars(4));
     if (atDocumentIndicator()) return fail("found unexpected document indicator", start);
-    if (input_.pastEnd(mark_.index)) return fail("found unexpected end of stream", start);
-    while (!isBlankOrEnd(ch())) {
-      char32_t c = ch();
-      if (single && c == '\'' && ch(1) == '\'') {
-        text += '\'';
-        advance();
-        advance();
-      } else if (c == (single ? U'\'' : U'"')) {
-        break;
-      } else if (!single && c == '\\' && isBreak(ch(1))) {
-        // An escaped line break joins the lines without a blank.
-        advance();
-        YAML_TRY(cache(2));
-        advanceLine();
-        gap.leadingBlanks = true;
-        break;
-      } else if (!single && c == '\\') {
-        std::size_t length = 0;
-        char32_t code = 0;
-        switch (ch(1)) {
-          case '0':
-            code = 0;
-            break;
-          case 'a':
-            code = 7;
-            break;
-          case 'b':
-            code = 8;
-            break;
-          case 't':
-          case '\t':
-            code = 9;
-            break;
-          case 'n':
-            code = 10;
-            break;
-          case 'v':
-            code = 11;
-            break;
-          case 'f':
-            code = 12;
-            break;
-          case 'r':
-            code = 13;
-            break;
-          case 'e':
-            code = 27;
-            break;
-          case ' ':
-            code = ' ';
-            break;
-          case '"':
-            code = '"';
-            break;
-          case '\'':
-            code = '\'';
-            break;
-          case '\\':
-            code = '\\';
-            break;
-          case 'N':
-            code = 0x85;
-            break;
-          case '_':
-            code = 0xA0;
-            break;
-          case 'L':
-            code = 0x2028;
-            break;
-          case 'P':
-            code = 0x2029;
-            break;
-          case 'x':
-            length = 2;
-            break;
-          case 'u':
-            length = 4;
-            break;
-          case 'U':
-            length = 8;
-            break;
-          default:
-            return fail("found unknown escape character", start);
-        }
-        advance();
-        advance();
-        if (length > 0) {
-          YAML_TRY(cache(length));
-          for (std::size_t k = 0; k < length; ++k) {
-            if (!isHex(ch(k))) return fail("did not find expected hexdecimal number", start);
-            code = (code << 4) | static_cast<char32_t>(hexValue(ch(k)));
-          }
-          if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-            return fail("found invalid Unicode character escape code", start);
-          }
-          for (std::size_t k = 0; k < length; ++k) advance();
-        }
-        appendUtf8(text, code);
-      } else {
-        // This character, and the ordinary ones after it up to where the
-        // lookahead is decoded already, at once.
-        const char32_t* p = input_.data(mark_.index);
-        const std::size_t room = input_.decodedEnd() - mark_.index;
-        std::size_t n = 1;
-        while (n + 4 <= room && quotedOrdinary(p[n])) ++n;
-        readChars(n, text);
-      }
-      YAML_TRY(cache(4));
-    }
-    YAML_TRY(cache(1));
-    if (ch() == (single ? U'\'' : U'"')) break;
+    if (pastEnd()) return fail("found unexpected end of stream", start);
+    YAML_TRY(scanQuotedPart(single, start, gap, text));
+    YAML_TRY(ensureChars(1));
+    if (at() == quote) break;
     // Blanks and breaks between the parts of the text.
     YAML_TRY(scanGap(gap, -1, start));
     flushGap(gap, text);
@@ -1287,120 +984,125 @@ bool Scanner::scanFlowScalar(bool single) {
   return true;
 }
 
+bool Scanner::scanQuotedPart(bool single, Mark start, Gap& gap, std::string& text) {
+  const unsigned char quote = single ? '\'' : '"';
+  while (!blankOrEndAt()) {
+    const unsigned char c = at();
+    if (single && c == '\'' && at(1) == '\'') {
+      text += '\'';
+      advanceAscii(2);
+    } else if (c == quote) {
+      return true;
+    } else if (!single && c == '\\' && breakAt(1) != 0) {
+      // An escaped line break joins the lines without a blank.
+      advanceAscii(1);
+      YAML_TRY(ensureChars(2));
+      advanceLine();
+      gap.broken = true;
+      return true;
+    } else if (!single && c == '\\') {
+      YAML_TRY(scanEscape(start, text));
+    } else {
+      // This character and the ordinary ones after it; each is looked at
+      // with four characters decoded from it on, as after an escape.
+      Run run;
+      run.extend(c);
+      // Neither a blank, a line break, the end, a quote nor a backslash.
+      YAML_TRY(extendRun(run, 4, kQuotedRunBytes, [&](std::size_t k) {
+        return at(k) >= 0x80 ? breakAt(k) == 0 : kQuotedRunBytes[at(k)];
+      }));
+      copyRun(run, text);
+    }
+    YAML_TRY(ensureChars(4));
+  }
+  return true;
+}
+
+namespace {
+
+// The escapes of double-quoted scalars: the character after the backslash,
+// and the character it stands for or the number of hexadecimal digits of
+// its code that follow.
+struct Escape {
+  char name;
+  char32_t code;
+  std::size_t digits;
+};
+constexpr Escape kEscapes[] = {
+    {'0', 0, 0},    {'a', 7, 0},      {'b', 8, 0},      {'t', 9, 0},     {'\t', 9, 0},
+    {'n', 10, 0},   {'v', 11, 0},     {'f', 12, 0},     {'r', 13, 0},    {'e', 27, 0},
+    {' ', ' ', 0},  {'"', '"', 0},    {'\'', '\'', 0},  {'\\', '\\', 0}, {'N', 0x85, 0},
+    {'_', 0xA0, 0}, {'L', 0x2028, 0}, {'P', 0x2029, 0}, {'x', 0, 2},     {'u', 0, 4},
+    {'U', 0, 8},
+};
+
+const Escape* findEscape(unsigned char name) {
+  for (const Escape& e : kEscapes) {
+    if (static_cast<unsigned char>(e.name) == name) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Scanner::scanEscape(Mark start, std::string& text) {
+  const Escape* escape = findEscape(at(1));
+  if (!escape) return fail("found unknown escape character", start);
+  advanceAscii(2);
+  char32_t code = escape->code;
+  if (escape->digits > 0) {
+    YAML_TRY(ensureChars(escape->digits));
+    for (std::size_t k = 0; k < escape->digits; ++k) {
+      if (!isHex(at(k))) return fail("did not find expected hexdecimal number", start);
+      code = (code << 4) | static_cast<char32_t>(hexValue(at(k)));
+    }
+    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+      return fail("found invalid Unicode character escape code", start);
+    }
+    advanceAscii(escape->digits);
+  }
+  appendUtf8(text, code);
+  return true;
+}
+
 bool Scanner::scanPlainScalar() {
-  Mark start = mark_;
+  const Mark start = mark_;
   Mark end = mark_;
-  long indent = indent_ + 1;
+  const long indent = indent_ + 1;
   // The text goes straight into the token: nothing else is queued while
   // the scalar is read.
   Token& token = emit(TokenType::Scalar, start);
   std::string& text = token.value;
-  std::size_t known = 0;  // characters from here on known to belong to the next run
-  // Most scalars end on their first line, in ASCII text that is decoded
-  // already: their runs and the blanks between them are read straight from
-  // the bytes, and the text is one piece of the input. The loop below takes
-  // over where the scalar goes on to another line, and wherever it would look
-  // beyond what is decoded (it then decodes at the same points as it does
-  // from the start).
-  std::size_t limit = 0;
-  if (const char* bytes = asciiAhead(limit); bytes && !atDocumentIndicator()) {
-    const bool flow = flowLevel_ > 0;
-    std::size_t taken = 0;    // the text so far: the bytes before this
-    std::size_t at = 0;       // where the reading goes on
-    std::size_t lineEnd = 0;  // the line break after the last run, if one was found
-    bool complete = false;
-    for (;;) {
-      std::size_t n = at;
-      for (;;) {
-        n += plainBytes(bytes + n, limit - n, flow);
-        if (n >= limit || bytes[n] != ':' || isBlankOrEnd(bytes[n + 1]) ||
-            (flow && isFlowIndicator(bytes[n + 1]))) {
-          break;
-        }
-        ++n;
-      }
-      if (n >= limit) {
-        known = n - at;
-        break;
-      }
-      // A ':' before a blank or a flow indicator (or a flow indicator)
-      // ends the scalar, and so does a comment after blanks.
-      complete = n == at;
-      if (complete) break;
-      taken = at = n;
-      while (at < limit && isBlank(bytes[at])) ++at;
-      if (at < limit && isBreak(bytes[at])) lineEnd = at;
-      complete = at < limit && !lineEnd && (at == n || bytes[at] == '#');
-      if (at >= limit) at = n;
-      if (complete || at == n || lineEnd) break;
-    }
-    if (lineEnd) {
-      // The next line ends the scalar when a comment or content less
-      // indented than the scalar's block follows its spaces.
-      std::size_t k = lineEnd + (bytes[lineEnd] == '\r' && bytes[lineEnd + 1] == '\n' ? 2 : 1);
-      const std::size_t first = k;
-      while (k < limit && bytes[k] == ' ') ++k;
-      if (k < limit && (bytes[k] == '#' || (!flow && static_cast<long>(k - first) < indent &&
-                                            bytes[k] != '\t' && !isBreak(bytes[k])))) {
-        text.append(bytes, taken);
-        token.end = end;
-        token.end.index += taken;
-        token.end.column += taken;
-        mark_.index += k;
-        mark_.column = k - first;
-        ++mark_.line;
-        simpleKeyAllowed_ = true;
-        return true;
-      }
-      at = taken;
-    }
-    text.append(bytes, taken);
-    end.index += taken;
-    end.column += taken;
-    mark_.index += at;
-    mark_.column += at;
-    if (complete) {
-      token.end = end;
-      return true;
-    }
-    // Blanks read after the last run are the gap before the next one.
-    // Stopped right after a run, at a blank or a break, the loop would find
-    // no run there and go on to the gap.
-    return scanPlainRest(token, start, end, at - taken, at == taken && taken > 0, known);
-  }
-  return scanPlainRest(token, start, end, 0, false, known);
-}
-
-bool Scanner::scanPlainRest(Token& token, Mark start, Mark end, std::size_t blanks, bool inGap,
-                            std::size_t known) {
-  const long indent = indent_ + 1;
-  std::string& text = token.value;
   Gap gap;
-  gap.blanks = blanks;
-  gap.blanksFrom = mark_.index - blanks;
+  // The runs of the current line and the blanks between them are the text
+  // as written: the bytes from `lineFrom` to `lineEnd`, appended at a line
+  // break and at the end.
+  std::size_t lineFrom = pos_;
+  std::size_t lineEnd = pos_;
   for (;;) {
-    if (!inGap) {
-      YAML_TRY(cache(4));
-      if (atDocumentIndicator()) break;
-      if (ch() == '#') break;
-      std::size_t run = known;
-      known = 0;
-      YAML_TRY(measurePlainRun(run));
-      if (run > 0) {
-        // Before the first run there is no gap yet.
-        if (gap.leadingBlanks || gap.blanks > 0) flushGap(gap, text);
-        readChars(run, text);
-        end = mark_;
+    YAML_TRY(ensureChars(4));
+    if (atDocumentIndicator() || at() == '#') break;
+    Run run;
+    YAML_TRY(measurePlainRun(run));
+    if (run.chars > 0) {
+      if (gap.broken) {
+        text.append(input_.text(lineFrom), lineEnd - lineFrom);
+        flushGap(gap, text);
+        lineFrom = pos_;
       }
-      if (!(isBlank(ch()) || isBreak(ch()))) break;
+      gap.blanks = 0;
+      advanceRun(run);
+      lineEnd = pos_;
+      end = mark_;
     }
-    inGap = false;
+    if (!isBlank(at()) && breakAt() == 0) break;
     YAML_TRY(scanGap(gap, indent, start));
     if (flowLevel_ == 0 && static_cast<long>(mark_.column) < indent) break;
   }
+  text.append(input_.text(lineFrom), lineEnd - lineFrom);
   token.end = end;
   // A scalar that ended at a line break leaves the next line free for a key.
-  if (gap.leadingBlanks) simpleKeyAllowed_ = true;
+  if (gap.broken) simpleKeyAllowed_ = true;
   return true;
 }
 

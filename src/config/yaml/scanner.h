@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/yaml/chars.h"
 #include "config/yaml/input.h"
 #include "config/yaml/syntax_error.h"
 #include "config/yaml/token.h"
@@ -64,7 +65,7 @@ class Scanner {
     std::size_t size() const { return size_; }
     Token& front() { return pool_[ring_[head_]]; }
     // A cleared token at the end of the queue.
-    [[gnu::always_inline]] Token& emplaceBack() {
+    Token& emplaceBack() {
       if (size_ > mask_) grow();
       return cleared(pool_[slot(size_++)]);
     }
@@ -77,16 +78,14 @@ class Scanner {
     }
 
    private:
-    [[gnu::noinline]] void grow();
+    void grow();
     // `t`, its text emptied for the new token; the fields that only some
     // kinds of token carry are set by the steps that make those.
-    [[gnu::always_inline]] static Token& cleared(Token& t) {
+    static Token& cleared(Token& t) {
       t.value.clear();
       return t;
     }
-    [[gnu::always_inline]] std::size_t& slot(std::size_t pos) {
-      return ring_[(head_ + pos) & mask_];
-    }
+    std::size_t& slot(std::size_t pos) { return ring_[(head_ + pos) & mask_]; }
     std::vector<Token> pool_;
     std::vector<std::size_t> ring_;
     std::size_t mask_;  // the ring's size less one
@@ -103,49 +102,106 @@ class Scanner {
 
   // Every step below returns false on a problem, recorded in `error_`.
 
-  // Characters.
-  [[gnu::always_inline]] bool cache(std::size_t n) {
-    return input_.available(mark_.index + n) || decodeMore(n);
+  // Characters. The scanner reads the decoded UTF-8 text at byte `pos_`,
+  // the character `mark_.index`; marks count characters. (Why the
+  // accessors carry `always_inline`: docs/performance.md.)
+  // The next `n` characters are decoded, or the input ends before them.
+  [[gnu::always_inline]] bool ensureChars(std::size_t n) {
+    return input_.ensure(mark_.index + n) || decodeFailed();
   }
-  bool decodeMore(std::size_t n);
-  [[gnu::always_inline]] char32_t ch(std::size_t k = 0) const { return input_.at(mark_.index + k); }
+  bool decodeFailed();
+  // The byte `k` bytes ahead; 0 at and after the end of the decoded text,
+  // which holds no 0 byte since the decoder rejects NUL, so 0 is the end.
+  // Where the characters before it are ASCII, as for every lookahead past
+  // an indicator, it is the character `k` ahead.
+  [[gnu::always_inline]] unsigned char at(std::size_t k = 0) const { return input_.byte(pos_ + k); }
+  // The length in bytes of the line break `k` bytes ahead, 0 for none.
+  [[gnu::always_inline]] std::size_t breakAt(std::size_t k = 0) const {
+    return lineBreakLength(at(k), at(k + 1), at(k + 2));
+  }
+  [[gnu::always_inline]] bool breakOrEndAt(std::size_t k = 0) const {
+    return at(k) == 0 || breakAt(k) != 0;
+  }
+  [[gnu::always_inline]] bool blankOrEndAt(std::size_t k = 0) const {
+    return isBlank(at(k)) || breakOrEndAt(k);
+  }
+  // The current position lies beyond the last character of the input;
+  // needs a preceding `ensureChars(1)`.
+  bool pastEnd() const { return pos_ >= input_.size() && input_.exhausted(); }
+  // Moves past the current character, which is no line break.
   [[gnu::always_inline]] void advance() {
+    pos_ += utf8SequenceLength(at());
     ++mark_.index;
     ++mark_.column;
   }
-  // The input bytes from the current position that a step may read as
-  // they are, `limit` of them: ASCII characters decoded already, with four
-  // more decoded beyond them, as far as the steps below look ahead. So a
-  // step that reads only these decodes nothing the character steps would
-  // not. Null when there are none.
-  [[gnu::always_inline]] const char* asciiAhead(std::size_t& limit) const {
-    const std::size_t room = input_.asciiRoom(mark_.index);
-    if (room <= 4) return nullptr;
-    limit = room - 4;
-    return input_.asciiBytes(mark_.index, room);
+  // Moves past `n` single-byte characters on the current line.
+  [[gnu::always_inline]] void advanceAscii(std::size_t n) {
+    pos_ += n;
+    mark_.index += n;
+    mark_.column += n;
   }
   void advanceLine();
-  void readChar(std::string& out);
-  // Appends the next `n` characters, which are decoded, and moves past them
-  // on the current line.
-  void readChars(std::size_t n, std::string& out);
-  // The number of characters from the current position on that stay in the
-  // line's run of plain-scalar text: up to a blank, a line break, the end,
-  // a ':' before a blank (or before a flow indicator inside a flow), or a
-  // flow indicator inside a flow. `length` is that number; on entry, how
-  // many of those characters are known already.
-  bool measurePlainRun(std::size_t& length);
-  void readLine(std::string& out);
-  // "---" or "..." at the start of a line, followed by a blank or break;
-  // a '#' that begins a comment. The common answer is found inline.
-  [[gnu::always_inline]] bool atDocumentIndicator() const {
-    return mark_.column == 0 && documentIndicatorAtLineStart();
+  // Appends the current character and moves past it.
+  void copyChar(std::string& out);
+  // The characters from the current position on that one step takes.
+  struct Run {
+    std::size_t chars = 0;
+    std::size_t bytes = 0;
+    void extend(unsigned char lead) {
+      ++chars;
+      bytes += utf8SequenceLength(lead);
+    }
+  };
+  // Appends the characters of `run`, which are decoded and on the current
+  // line, and moves past them.
+  void copyRun(const Run& run, std::string& out);
+  // Extends `run` over the characters that `accept` takes (given their
+  // offset in bytes), each looked at with `lookahead` characters decoded
+  // from it on. The bytes in `taken` stand for characters that `accept`
+  // takes: where those characters are decoded with their lookahead
+  // already, they are passed over without asking for more.
+  template <class Accept>
+  bool extendRun(Run& run, std::size_t lookahead, const ByteSet& taken, Accept accept) {
+    std::size_t chars = run.chars;
+    std::size_t bytes = run.bytes;
+    bool ok = true;
+    while ((ok = ensureChars(chars + lookahead))) {
+      const std::size_t decoded = input_.chars() - mark_.index;
+      if (decoded > chars + lookahead) {
+        // Bytes in `taken` are ASCII: one character each.
+        const std::size_t n = spanOf(taken, input_.text(pos_ + bytes), decoded - chars - lookahead);
+        chars += n;
+        bytes += n;
+      }
+      if (!accept(bytes)) break;
+      ++chars;
+      bytes += utf8SequenceLength(at(bytes));
+    }
+    run.chars = chars;
+    run.bytes = bytes;
+    return ok;
   }
-  bool documentIndicatorAtLineStart() const;
+  // Moves past `run`, which lies on the current line.
+  void advanceRun(const Run& run) {
+    pos_ += run.bytes;
+    mark_.index += run.chars;
+    mark_.column += run.chars;
+  }
+  // The characters from the current position on that stay in the line's
+  // run of plain-scalar text: up to a blank, a line break, the end, a ':'
+  // before a blank (or before a flow indicator inside a flow), or a flow
+  // indicator inside a flow.
+  bool measurePlainRun(Run& run);
+  // Appends a line break and moves past it.
+  void readLine(std::string& out);
+  // "---" or "..." at the start of a line, followed by a blank or break.
+  // Needs four decoded characters.
+  bool atDocumentIndicator() const;
   bool inLineIndentation() const;
-  [[gnu::always_inline]] bool atComment() const { return ch() == '#' && commentCanStart(); }
-  bool commentCanStart() const;
-  // Whether the character `k` places ahead begins content: neither a line
+  // A '#' that begins a comment: at the start of the input or of a line,
+  // or after a blank.
+  bool atComment() const;
+  // Whether the character `k` bytes ahead begins content: neither a line
   // break, the end of the input nor a comment.
   bool contentAt(std::size_t k) const;
   // Looks ahead, without moving, past the blanks that begin `from` places
@@ -159,8 +215,8 @@ class Scanner {
 
   // Token queue.
   Token* settleHead();
-  [[gnu::cold, gnu::noinline]] Token* settleFailed();
-  [[gnu::always_inline]] inline bool fetchMoreTokens();
+  Token* settleFailed();
+  bool fetchMoreTokens();
   bool fetchNextToken();
   void append(Token&& t);
   // Queues a token of `type` from `start` to the current position.
@@ -169,33 +225,30 @@ class Scanner {
   void insert(std::size_t tokenNumber, TokenType type, Mark mark);
 
   // Simple keys, indentation, flow level.
-  [[gnu::always_inline]] bool staleSimpleKeys() {
-    const SimpleKey* key = firstLiveKey();
-    return !key || (key->possible && !isStale(*key)) || dropStaleSimpleKeys();
-  }
+  // Rules out the possible simple keys that have gone stale; false when
+  // one of them was required.
+  bool dropStaleSimpleKeys();
   // The lowest slot that may hold a possible key, or null.
-  [[gnu::always_inline]] const SimpleKey* firstLiveKey() const {
+  const SimpleKey* firstLiveKey() const {
     const SimpleKey* key = simpleKeys_.data() + firstLive_;
     return key < std::to_address(simpleKeys_.end()) ? key : nullptr;
   }
   // The scanner has left the key's line or gone too far from it.
-  [[gnu::always_inline]] bool isStale(const SimpleKey& key) const {
+  bool isStale(const SimpleKey& key) const {
     return key.mark.line < mark_.line || key.mark.index + kMaxSimpleKeyLength < mark_.index;
   }
-  bool dropStaleSimpleKeys();
   bool saveSimpleKey();
   bool removeSimpleKey();
   bool increaseFlowLevel();
   void decreaseFlowLevel();
   // Opens a block collection when `column` is deeper than the current
   // indentation, outside flows.
-  [[gnu::always_inline]] bool rollIndent(long column, std::optional<std::size_t> number,
-                                         TokenType type, Mark mark) {
+  bool rollIndent(long column, std::optional<std::size_t> number, TokenType type, Mark mark) {
     return flowLevel_ > 0 || indent_ >= column || openBlock(column, number, type, mark);
   }
   bool openBlock(long column, std::optional<std::size_t> number, TokenType type, Mark mark);
   // Closes the block collections deeper than `column`.
-  [[gnu::always_inline]] void unrollIndent(long column) {
+  void unrollIndent(long column) {
     if (flowLevel_ == 0 && indent_ > column) closeBlocks(column);
   }
   void closeBlocks(long column);
@@ -216,7 +269,10 @@ class Scanner {
   bool fetchBlockScalar(bool literal);
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
+  // The token that the indicator `c` begins, or a plain scalar.
+  bool fetchIndicated(unsigned char c);
   bool scanToNextToken();
+  bool skipSpacing();
 
   // Scanners of multi-character tokens; each appends its token.
   bool scanDirective();
@@ -227,12 +283,12 @@ class Scanner {
   bool scanUriEscapes(Mark start, std::string& out);
   // The white space between two parts of a flow or plain scalar.
   struct Gap {
-    bool leadingBlanks = false;  // a line break was met
-    // The blanks before any break, by the index of the first and their
-    // number: they are still decoded when the gap is flushed.
+    bool broken = false;  // a line break was met
+    // The blanks before any break, by the byte of the first and their
+    // number.
     std::size_t blanksFrom = 0;
     std::size_t blanks = 0;
-    char32_t leadingBreak = 0;  // the first break as the text takes it; 0 for none
+    std::string firstBreak;  // the first break as the text takes it; empty for none
     std::string trailingBreaks;
   };
   bool scanGap(Gap& gap, long tabIndent, Mark start);
@@ -256,20 +312,20 @@ class Scanner {
   bool scanBlockScalarBreaks(long& indent, std::string& breaks, Mark start, Mark& end);
   bool scanBlockScalar(bool literal);
   bool scanFlowScalar(bool single);
+  // The part of a flow scalar's text up to a blank, a line break, the end
+  // or the closing quote; an escaped line break is taken into `gap`.
+  bool scanQuotedPart(bool single, Mark start, Gap& gap, std::string& text);
+  // The escape sequence at the current position, into `text`.
+  bool scanEscape(Mark start, std::string& text);
   bool scanPlainScalar();
-  // The rest of a plain scalar from the current position: the token with its
-  // text so far, where it started and where its last run ended, the blanks
-  // just read after that run, whether the reading stands at a gap after a
-  // run, and how many characters from here on belong to the next run.
-  bool scanPlainRest(Token& token, Mark start, Mark end, std::size_t blanks, bool inGap,
-                     std::size_t known);
 
   bool fail(std::string_view problem, Mark context);
   // The nesting went deeper than kMaxDepth.
-  [[gnu::cold, gnu::noinline]] bool failDepth(Mark context);
+  bool failDepth(Mark context);
 
   InputDecoder input_;
   Mark mark_;
+  std::size_t pos_ = 0;  // the byte of the decoded text at mark_
   TokenQueue tokens_;
   std::size_t tokensParsed_ = 0;  // tokens handed to the parser and skipped
   // The head of the queue can no longer change until it is skipped: the

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/utf.h"
 #include "support/utf16_bytes.h"
 #include "support/yaml_dump.h"
 
@@ -34,6 +35,36 @@ TEST(YamlInput, Utf16WithByteOrderMarkEqualsUtf8) {
   // Characters beyond the BMP as surrogate pairs.
   EXPECT_EQ(dumpEvents(utf16Bytes(u"a: \U0001F600\n", true, true)),
             dumpEvents("a: \xF0\x9F\x98\x80\n"));
+}
+
+TEST(YamlInput, Utf16IsTranscodedToTheSameBytesBlockByBlock) {
+  // Text of one, two, three and four bytes in UTF-8, over several blocks,
+  // a surrogate pair across a block's end among them.
+  std::u16string text;
+  for (int i = 0; i < 200; ++i) text += u"a\u00e9\u20ac\U0001F600\n";
+  const std::string utf8 = utf16ToUtf8(text);
+  for (bool littleEndian : {true, false}) {
+    const std::string bytes = utf16Bytes(text, littleEndian, true);
+    InputDecoder decoder(bytes);
+    EXPECT_EQ(decoder.encoding(), littleEndian ? Encoding::Utf16Le : Encoding::Utf16Be);
+    // Asked for one character, the decoder decodes one block: 255
+    // characters' units after the byte-order mark, less a cut pair.
+    ASSERT_TRUE(decoder.ensure(1));
+    EXPECT_LT(decoder.chars(), 255u);
+    EXPECT_GT(decoder.chars(), 200u);
+    EXPECT_EQ(std::string(decoder.text(0), decoder.size()), utf8.substr(0, decoder.size()));
+    ASSERT_TRUE(decoder.ensure(bytes.size()));
+    EXPECT_EQ(std::string(decoder.text(0), decoder.size()), utf8);
+    EXPECT_EQ(decoder.chars(), 5u * 200u);
+    EXPECT_TRUE(decoder.exhausted());
+    EXPECT_EQ(decoder.byte(decoder.size()), 0);
+  }
+  // UTF-8 is read in place, after its byte-order mark.
+  const std::string withMark = "\xEF\xBB\xBF" + utf8;
+  InputDecoder decoder(withMark);
+  ASSERT_TRUE(decoder.ensure(withMark.size()));
+  EXPECT_EQ(decoder.text(0), withMark.data() + 3);
+  EXPECT_EQ(decoder.chars(), 5u * 200u);
 }
 
 TEST(YamlInput, Utf16WithoutByteOrderMarkIsRejected) {
@@ -117,9 +148,9 @@ TEST(YamlInput, EveryAsciiByteIsJudgedAtEveryPlaceInALongRun) {
 }
 
 TEST(YamlInput, TextBeforeAndAfterTheFirstNonAsciiCharacterReadsTheSame) {
-  // Texts of pure ASCII input are taken from the bytes; from the first
-  // other character on, from the decoded characters. With and without a
-  // byte-order mark, a first one early, on a block boundary and late.
+  // The scanner counts characters but reads bytes: the texts and marks
+  // around the first character beyond ASCII. With and without a byte-order
+  // mark, a first one early, on a block boundary and late.
   const std::string filler = "# " + std::string(600, '-') + "\n";
   const struct {
     std::string input;
@@ -174,9 +205,9 @@ TEST(YamlInput, ProblemInADecodedBlockEndsTheLoad) {
   EXPECT_EQ(firstError(late), "yaml: control characters are not allowed");
 }
 
-TEST(YamlInput, LongInputsReadTheSameAfterEarlierLinesAreReleased) {
-  // Far more characters than the decoder keeps behind the reading; the
-  // checks at the end still look back along their own line.
+TEST(YamlInput, LongInputsReadToTheEnd) {
+  // Many blocks of input; the checks at the end look back along their own
+  // line.
   std::string lines;
   for (int i = 0; i < 5000; ++i) lines += "- a\t# c\n";
   std::string events = dumpEvents(lines + "- \tb\n");

@@ -197,6 +197,20 @@ TEST(YamlScanner, ImplicitKeyLimits) {
   std::string key1025(1025, 'k');
   EXPECT_EQ(firstError("a: 1\n" + key1024 + ": v\n"), "");
   EXPECT_EQ(firstError("a: 1\n" + key1025 + ": v\n"), "yaml: line 2: could not find expected ':'");
+  // The limit counts characters, not bytes: keys of two- and three-byte
+  // characters, line breaks among them inside quotes.
+  std::string wide1024;
+  for (int i = 0; i < 512; ++i) wide1024 += "\xC3\xA9\xE2\x82\xAC";
+  EXPECT_EQ(firstError("a: 1\n" + wide1024 + ": v\n"), "");
+  EXPECT_EQ(firstError("a: 1\n" + wide1024 + "x: v\n"),
+            "yaml: line 2: could not find expected ':'");
+  EXPECT_EQ(firstError("a: [\"" + wide1024.substr(5) + "\": v]\n"), "");
+  // A line break beyond ASCII inside a quoted key makes it no key.
+  for (const char* brk : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    EXPECT_EQ(firstError(std::string("a: 1\n'b") + brk + "c': d\n"),
+              "yaml: line 2: could not find expected ':'")
+        << brk;
+  }
   // The first key of the root mapping does not have to be a key yet, so
   // its ':' is a value without a key.
   EXPECT_EQ(firstError("\"" + key1025 + "\": v\n"),
@@ -208,8 +222,8 @@ TEST(YamlScanner, ImplicitKeyLimits) {
 }
 
 TEST(YamlScanner, PlainRunsAndCommentsOfEveryLength) {
-  // Runs and comments are measured several characters at a time: every
-  // length around those steps, and every way a run ends.
+  // Runs and comments of every length up to a few vectors' width, and
+  // every way a run ends.
   const std::string doc = "+STR\n+DOC\n";
   const std::string end = "-DOC\n-STR\n";
   for (std::size_t len = 1; len <= 40; ++len) {
@@ -246,12 +260,12 @@ TEST(YamlScanner, PlainRunsAndCommentsOfEveryLength) {
   }
 }
 
-TEST(YamlScanner, AsciiTextReadsAsTheDecodedCharactersDo) {
-  // UTF-8 text that is ASCII is read from its bytes where it can be; UTF-16
-  // text always from the decoded characters. Both must give every event,
-  // mark and error alike, also where a scalar meets the end of what is
-  // decoded: the documents are moved across the first block's end in either
-  // encoding (512 bytes are 255 characters of UTF-16 after its mark).
+TEST(YamlScanner, Utf8InPlaceReadsAsTranscodedUtf16) {
+  // UTF-8 text is read in place, UTF-16 text as the decoder transcodes it.
+  // Both must give every event, mark and error alike, also where a scalar
+  // meets the end of what is decoded: the documents are moved across the
+  // first block's end in either encoding (512 bytes are 255 characters of
+  // UTF-16 after its mark).
   const std::string docs[] = {
       "k: v\nkey: a value with: colons:and blanks  \n  # note\nnext: x\n",
       "k: v  \t\n\nm:\n  - a b\n  - c  # note\n  -  d:e\n",
