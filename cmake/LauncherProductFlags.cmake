@@ -20,6 +20,14 @@
 #   -fno-ipa-sra               (GCC, Release) likewise: the copies of inline
 #                              library functions whose parameters it rewrites
 #                              are local to each object file
+#   -fno-asynchronous-unwind-tables -fno-unwind-tables
+#                              (Windows, Release) no unwind data (.pdata,
+#                              .xdata: about 13 KiB of the launcher). Nothing
+#                              in the product unwinds: it has no exceptions,
+#                              no structured exception handler and no
+#                              longjmp, and a fault ends the process either
+#                              way; only a debugger's stack walk through the
+#                              product's frames loses its guide
 
 set(LAUNCHER_OPTIMIZE "-Os" CACHE STRING
     "Optimisation flag of the launcher's own code in Release builds")
@@ -27,6 +35,9 @@ set(LAUNCHER_OPTIMIZE "-Os" CACHE STRING
 set(LAUNCHER_SIZE_FLAGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(LAUNCHER_SIZE_FLAGS -fno-declone-ctor-dtor -fno-ipa-sra)
+endif()
+if(WIN32)
+  list(APPEND LAUNCHER_SIZE_FLAGS -fno-asynchronous-unwind-tables -fno-unwind-tables)
 endif()
 
 function(launcher_product_flags target)
