@@ -261,6 +261,11 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
 
   DWORD code = 0;
   if (GetExitCodeProcess(process.get(), &code)) result.exitCode = code;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (job && QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+                                       sizeof accounting, nullptr)) {
+    result.processesInJob = accounting.TotalProcesses;
+  }
   readPeakWorkingSet(process.get(), result.peakWorkingSet);
   return result;
 }

@@ -39,6 +39,9 @@ struct RunResult {
   // behind) when the drain time ran out.
   bool pipesLeftOpen = false;
   std::uint32_t exitCode = 0;
+  // How many processes ran in the program's job: the program and every
+  // process it started (0 when the job could not be made or read).
+  std::uint32_t processesInJob = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
   std::size_t peakWorkingSet = 0;  // bytes, the highest value read

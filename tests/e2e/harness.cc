@@ -262,7 +262,10 @@ std::string Observed::expand(const std::string& text) const {
 
 Observed runCase(const Case& c) { return runCaseWithTimeLimit(c, RunRequest().timeoutMs); }
 
-Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
+namespace {
+
+// Lays the case out in a fresh folder and runs it once.
+Observed runCaseOnce(const Case& c, DWORD timeoutMs) {
   Observed o;
   o.caseDir = freshFolder(c.name);
   o.appDir = o.caseDir + "\\app";
@@ -320,6 +323,60 @@ Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
     EXPECT_TRUE(o.child.has_value()) << "malformed child record " << record;
   }
   return o;
+}
+
+// The statuses with which the system ends a process whose loading failed
+// before any of its own code ran: a DLL not found or not initialised, an
+// entry point missing, an image that cannot be mapped, no memory for the
+// new process. Neither the programs under test nor child.exe end with one
+// of their own accord.
+bool isLoaderStatus(std::uint32_t status) {
+  switch (status) {
+    case 0xC0000017u:  // STATUS_NO_MEMORY
+    case 0xC000007Bu:  // STATUS_INVALID_IMAGE_FORMAT
+    case 0xC0000135u:  // STATUS_DLL_NOT_FOUND
+    case 0xC0000139u:  // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC0000142u:  // STATUS_DLL_INIT_FAILED
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A run is repeated this many times at most when a process of it was not
+// brought up.
+constexpr int kStartRetries = 3;
+
+}  // namespace
+
+std::optional<std::string> processNotBroughtUp(const Case& c, const Observed& o) {
+  if (!o.run.started || o.run.timedOut || o.run.pipesLeftOpen || o.child) return std::nullopt;
+  const std::uint32_t status = o.run.exitCode;
+  if (!isLoaderStatus(status) || (c.exitCode && *c.exitCode == status)) return std::nullopt;
+  if (o.run.stdoutBytes.empty() && o.run.stderrBytes.empty()) {
+    return "the program wrote nothing and ended with the loader status " + hex(status) +
+           ", and no child left a record";
+  }
+  // The launcher passes a child's status on: the child was made, and it
+  // ended with the loader's status before it could write its record.
+  if (o.run.processesInJob >= 2) {
+    return "the child left no record, and its status " + hex(status) +
+           ", passed on, is the loader's";
+  }
+  return std::nullopt;
+}
+
+Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs) {
+  for (int retry = 0;; ++retry) {
+    Observed o = runCaseOnce(c, timeoutMs);
+    const std::optional<std::string> why = processNotBroughtUp(c, o);
+    if (!why || retry == kStartRetries) return o;
+    std::printf(
+        "[ harness  ] case \"%s\": %s; a process was not brought up, running the case "
+        "again (%d of %d)\n",
+        c.name.c_str(), why->c_str(), retry + 1, kStartRetries);
+    std::fflush(stdout);
+  }
 }
 
 void checkCase(const Case& c, const Observed& o) {
@@ -398,11 +455,41 @@ void checkCase(const Case& c, const Observed& o) {
   if (c.extraCheck) c.extraCheck(o);
 }
 
+std::string describeRun(const Observed& o) {
+  std::ostringstream s;
+  s << "the run: " << (o.run.started ? "started" : "not started: " + o.run.startError)
+    << ", status " << hex(o.run.exitCode) << ", " << o.run.processesInJob << " processes in its job"
+    << (o.run.timedOut ? " (killed after the time limit)" : "") << ", "
+    << ::testing::PrintToString(o.run.elapsedMs) << " ms"
+    << "\nstdout: " << ::testing::PrintToString(o.run.stdoutBytes)
+    << "\nstderr: " << ::testing::PrintToString(o.run.stderrBytes) << "\nchild record: "
+    << (o.child ? "written, command line " + ::testing::PrintToString(o.child->commandLine)
+                : std::string("none"));
+  return s.str();
+}
+
+namespace {
+
+// How many failures the running test has reported so far.
+int failureCount() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test == nullptr) return 0;
+  int n = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i) {
+    if (test->result()->GetTestPartResult(i).failed()) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void runCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE("case: " + c.name);
     Observed o = runCase(c);
+    const int failuresBefore = failureCount();
     checkCase(c, o);
+    if (failureCount() > failuresBefore) ADD_FAILURE() << describeRun(o);
   }
 }
 

@@ -147,13 +147,26 @@ struct Observed {
   std::string expand(const std::string& text) const;
 };
 
-// Lays the case out in a fresh folder and runs the launcher.
+// Lays the case out in a fresh folder and runs the launcher. A run in which
+// a process was not brought up (see processNotBroughtUp) is made again, in
+// a fresh folder, up to three times, each time with a line on standard
+// output; the last run is returned.
 Observed runCase(const Case& c);
 // The same with a time limit other than the default 60 s.
 Observed runCaseWithTimeLimit(const Case& c, DWORD timeoutMs);
+// Why the run shows that a process never got to run its own code, as when
+// Wine fails to bring up a process on a busy machine: no child record, a
+// status with which only the loader ends a process (and not the one the
+// case expects), and either no output at all or a child that was made in
+// the program's job. nullopt for every other run, passed or failed.
+std::optional<std::string> processNotBroughtUp(const Case& c, const Observed& o);
 // Checks every expectation of the case (GoogleTest assertions).
 void checkCase(const Case& c, const Observed& o);
-// Both, for each case of a table, each under its name.
+// The run's status, output and whether the child left its record, for the
+// log of a failed case.
+std::string describeRun(const Observed& o);
+// Both, for each case of a table, each under its name; a case that fails
+// adds what its run gave.
 void runCases(const std::vector<Case>& cases);
 
 // Matches `text` against `pattern`, in which {MSG} stands for one or more
