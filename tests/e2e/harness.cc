@@ -55,12 +55,36 @@ void setEntry(std::vector<std::string>& env, const std::string& entry) {
   env.push_back(entry);
 }
 
+// Removes a folder of an earlier run with the Linux rm, which never follows
+// a link. The update tests leave links made on the Linux side, which Wine
+// takes for folders: removing them from here enters them, and a link whose
+// target went first turns invisible and keeps its folder (and what the next
+// run's cases find there) from being removed.
+void removeFromTheLinuxSide(const std::string& unixPath) {
+  std::wstring line = L"/bin/rm -rf \"" + widen(unixPath) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    return;
+  }
+  WaitForSingleObject(pi.hProcess, 60000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
 const std::string& workRoot() {
   static const std::string root = [] {
     std::string r = windowsPath(E2E_WORK_DIR);
+    removeFromTheLinuxSide(E2E_WORK_DIR);
+    // rm may still run when its process here has ended, and Wine's view of
+    // the folder may lag behind it.
     std::error_code ec;
+    for (int i = 0; i < 1500 && fs::exists(fsPath(r), ec); ++i) Sleep(20);
     fs::remove_all(fsPath(r), ec);
     fs::create_directories(fsPath(r), ec);
+    EXPECT_TRUE(fs::is_empty(fsPath(r), ec)) << "earlier runs' folders are left in " << r;
     return r;
   }();
   return root;
