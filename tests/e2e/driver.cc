@@ -265,6 +265,7 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
   if (job && QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
                                        sizeof accounting, nullptr)) {
     result.processesInJob = accounting.TotalProcesses;
+    result.processesRunningAtEnd = accounting.ActiveProcesses;
   }
   readPeakWorkingSet(process.get(), result.peakWorkingSet);
   return result;

@@ -42,6 +42,8 @@ struct RunResult {
   // How many processes ran in the program's job: the program and every
   // process it started (0 when the job could not be made or read).
   std::uint32_t processesInJob = 0;
+  // How many of them were still running when the run was over.
+  std::uint32_t processesRunningAtEnd = 0;
   std::string stdoutBytes;
   std::string stderrBytes;
   std::size_t peakWorkingSet = 0;  // bytes, the highest value read

@@ -367,6 +367,16 @@ bool isLoaderStatus(std::uint32_t status) {
   }
 }
 
+// Whether the case checks what child.exe recorded about its start.
+bool hasChildChecks(const Case& c) {
+  return c.childCommandLine || c.childArgv || c.childCwd || c.childStdin || c.childStdoutKind ||
+         c.childStderrKind || !c.childEnvHas.empty() || !c.childEnvLacks.empty() ||
+         c.childEnvIsCollapsedLauncherEnv;
+}
+
+// Whether the case expects child.exe to have run and recorded its start.
+bool expectsChild(const Case& c) { return c.childRuns.value_or(false) || hasChildChecks(c); }
+
 // A run is repeated this many times at most when a process of it was not
 // brought up.
 constexpr int kStartRetries = 3;
@@ -376,6 +386,17 @@ constexpr int kStartRetries = 3;
 std::optional<std::string> processNotBroughtUp(const Case& c, const Observed& o) {
   if (!o.run.started || o.run.timedOut || o.run.pipesLeftOpen || o.child) return std::nullopt;
   const std::uint32_t status = o.run.exitCode;
+  // The launcher wrote its lines and made the child, which ended without
+  // writing the record that is the first thing child.exe does, and the
+  // launcher ended with 0 as when a start fails: Wine's start of the child
+  // failed after it had made the process (the launcher's own start reports
+  // the internal error that the test drivers start again after). A child
+  // still running, as when the launcher did not wait, is not such a start.
+  if (status == 0 && expectsChild(c) && !o.run.stdoutBytes.empty() && o.run.processesInJob >= 2 &&
+      o.run.processesRunningAtEnd == 0) {
+    return "the launcher made the child, which ended without its record, and ended with 0 as "
+           "when a start fails";
+  }
   if (!isLoaderStatus(status) || (c.exitCode && *c.exitCode == status)) return std::nullopt;
   if (o.run.stdoutBytes.empty() && o.run.stderrBytes.empty()) {
     return "the program wrote nothing and ended with the loader status " + hex(status) +
@@ -433,10 +454,7 @@ void checkCase(const Case& c, const Observed& o) {
         << "the start fails with: " << ::testing::PrintToString(why)
         << "\nexpected: " << ::testing::PrintToString(o.expand(*c.startFailure));
   }
-  bool childChecks = c.childCommandLine || c.childArgv || c.childCwd || c.childStdin ||
-                     c.childStdoutKind || c.childStderrKind || !c.childEnvHas.empty() ||
-                     !c.childEnvLacks.empty() || c.childEnvIsCollapsedLauncherEnv;
-  if (!childChecks) {
+  if (!hasChildChecks(c)) {
     if (c.extraCheck) c.extraCheck(o);
     return;
   }
@@ -482,7 +500,8 @@ void checkCase(const Case& c, const Observed& o) {
 std::string describeRun(const Observed& o) {
   std::ostringstream s;
   s << "the run: " << (o.run.started ? "started" : "not started: " + o.run.startError)
-    << ", status " << hex(o.run.exitCode) << ", " << o.run.processesInJob << " processes in its job"
+    << ", status " << hex(o.run.exitCode) << ", " << o.run.processesInJob
+    << " processes in its job (" << o.run.processesRunningAtEnd << " running at the end)"
     << (o.run.timedOut ? " (killed after the time limit)" : "") << ", "
     << ::testing::PrintToString(o.run.elapsedMs) << " ms"
     << "\nstdout: " << ::testing::PrintToString(o.run.stdoutBytes)

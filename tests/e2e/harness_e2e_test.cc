@@ -31,7 +31,10 @@ TEST(HarnessRetry, OnlyALoaderStatusWithoutARecordIsAStartThatFailed) {
     Observed run;
     std::optional<std::uint32_t> expectedStatus;
     bool repeated;
+    bool childExpected = false;
   };
+  Observed childStillRunning = finishedRun(0, lines, false, 2);
+  childStillRunning.run.processesRunningAtEnd = 1;
   Observed timedOut = finishedRun(0xC0000142u, "", false, 1);
   timedOut.run.timedOut = true;
   Observed pipesOpen = finishedRun(0xC0000142u, "", false, 1);
@@ -63,7 +66,20 @@ TEST(HarnessRetry, OnlyALoaderStatusWithoutARecordIsAStartThatFailed) {
       {"the child ran and chose the status", finishedRun(0xC0000142u, lines, true, 2), {}, false},
       {"the case expects that status", finishedRun(0xC0000135u, "", false, 1), 0xC0000135u, false},
       {"a crash is the program's own fault", finishedRun(0xC0000005u, "", false, 1), {}, false},
-      {"status 0 without a record", finishedRun(0, lines, false, 2), {}, false},
+      {"status 0: the child was made and ended without its record",
+       finishedRun(0, lines, false, 2),
+       {},
+       true,
+       true},
+      {"status 0 without a record, no child expected", finishedRun(0, lines, false, 2), {}, false},
+      {"status 0 without a record, no child made",
+       finishedRun(0, lines, false, 1),
+       {},
+       false,
+       true},
+      {"status 0, the child still running", childStillRunning, {}, false, true},
+      {"status 0, nothing written", finishedRun(0, "", false, 2), {}, false, true},
+      {"status 0, the child recorded", finishedRun(0, lines, true, 2), {}, false, true},
       {"status -1 without output", finishedRun(0xFFFFFFFFu, "", false, 1), {}, false},
       {"killed after the time limit", timedOut, {}, false},
       {"pipes left open", pipesOpen, {}, false},
@@ -74,6 +90,7 @@ TEST(HarnessRetry, OnlyALoaderStatusWithoutARecordIsAStartThatFailed) {
     SCOPED_TRACE(row.name);
     Case c;
     c.exitCode = row.expectedStatus;
+    c.childRuns = row.childExpected;
     const std::optional<std::string> why = processNotBroughtUp(c, row.run);
     EXPECT_EQ(why.has_value(), row.repeated) << why.value_or("");
   }
@@ -86,6 +103,7 @@ TEST(HarnessRetry, TheJobCountsTheChildThatTheLauncherMade) {
   const Observed launched = runCase(c);
   ASSERT_TRUE(launched.child.has_value()) << describeRun(launched);
   EXPECT_EQ(launched.run.processesInJob, 2u);
+  EXPECT_EQ(launched.run.processesRunningAtEnd, 0u);
 
   Case refused = c;
   refused.name = "job count, nothing started";
