@@ -22,8 +22,9 @@ std::string incomingName(std::string_view dst);
 // ".moved-aside-" and n in decimal.
 std::string movedAsideName(std::string_view dst, unsigned n);
 
-// The last name tried for a file moved aside; each earlier one is taken by a
-// program that still runs from it.
+// The names tried for a file moved aside, numbered from 1, before the
+// replacement gives up: each of them is taken by a program that still runs
+// from it.
 inline constexpr unsigned kMovedAsideNames = 100;
 
 // Whether `name` (a name in a folder) is one that movedAsideName gives a
