@@ -8,14 +8,12 @@
 // once, in `next`. So no event is moved and no error is copied on the way.
 #include "config/yaml/parser.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,49 +49,10 @@ enum class State {
 };
 
 // A collection being read: where it starts, for the problems found inside,
-// and the state that follows its end. Plain numbers rather than a Mark, so
-// that room for levels needs no initialising.
+// and the state that follows its end.
 struct Level {
-  std::size_t index;
-  std::size_t line;
-  std::size_t column;
+  Mark start;
   State after;
-  Mark start() const { return Mark{index, line, column}; }
-};
-static_assert(std::is_trivially_default_constructible_v<Level>);
-
-// The collections being read, the innermost on top. A typical document's
-// fit in the stack's own room; a deeper one's move to the heap.
-class LevelStack {
- public:
-  LevelStack() = default;
-  LevelStack(const LevelStack&) = delete;
-  LevelStack& operator=(const LevelStack&) = delete;
-
-  const Level& top() const { return levels_[size_ - 1]; }
-  void push(const Mark& start, State after) {
-    if (size_ == capacity_) grow();
-    levels_[size_++] = Level{start.index, start.line, start.column, after};
-  }
-  void pop() { --size_; }
-
- private:
-  // Collections open at a time in a typical document. The room is part of
-  // the parser's one allocation, which stays small.
-  static constexpr std::size_t kTypical = 8;
-  void grow() {
-    std::unique_ptr<Level[]> more(new Level[2 * capacity_]);
-    std::copy(levels_, levels_ + size_, more.get());
-    heap_ = std::move(more);
-    levels_ = heap_.get();
-    capacity_ *= 2;
-  }
-
-  Level typical_[kTypical];
-  std::unique_ptr<Level[]> heap_;
-  Level* levels_ = typical_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = kTypical;
 };
 
 // A set of token types, one bit each.
@@ -198,9 +157,12 @@ void reset(Event& out, EventType type, const Mark& start, const Mark& end) {
 }  // namespace
 
 struct Parser::Impl {
-  explicit Impl(std::string_view in) : scanner(in) {}
+  // Both make room for a typical document's nesting from the start.
+  explicit Impl(std::string_view in) : scanner(in) { levels.reserve(Scanner::kTypicalDepth); }
   // Reads the text it keeps (`owned` is set up before `scanner`).
-  explicit Impl(std::string&& in) : owned(std::move(in)), scanner(owned) {}
+  explicit Impl(std::string&& in) : owned(std::move(in)), scanner(owned) {
+    levels.reserve(Scanner::kTypicalDepth);
+  }
 
   // The step of the current state: true with the event, false on a problem.
   bool step(Event& out);
@@ -250,12 +212,12 @@ struct Parser::Impl {
   }
   // A problem inside the innermost collection, at `token`.
   bool failInside(std::string_view problem, const Token* token) {
-    return fail(problem, within(levels.top().start(), token->start));
+    return fail(problem, within(levels.back().start, token->start));
   }
   // Closes the innermost collection and returns to the state after it.
   void popLevel() {
-    state = levels.top().after;
-    levels.pop();
+    state = levels.back().after;
+    levels.pop_back();
   }
   // An empty scalar at `mark`, after which the parser goes on in state `next`.
   bool emptyNode(Event& out, const Mark& mark, State next) {
@@ -268,7 +230,7 @@ struct Parser::Impl {
   std::string owned;  // the text when the parser keeps it
   Scanner scanner;
   State state = State::StreamStart;
-  LevelStack levels;
+  std::vector<Level> levels;  // the collections being read, the innermost last
   // This document's %TAG directives in the order written (a document has
   // few): handle tagHandles[i] stands for prefix tagPrefixes[i]. resolveTag
   // knows the default handles.
@@ -630,7 +592,7 @@ bool Parser::Impl::collectionStart(Event& out, Token* token) {
   reset(out, event, token->start, token->end);
   out.implicit = true;
   out.flow = type == TokenType::FlowSequenceStart || type == TokenType::FlowMappingStart;
-  levels.push(token->start, state);
+  levels.push_back({token->start, state});
   state = first;
   if (type != TokenType::BlockEntry) scanner.skip();
   return true;

@@ -437,6 +437,26 @@ void Scanner::closeBlocks(long column) {
 
 // ---- fetchers ------------------------------------------------------------------
 
+bool Scanner::emitIndicator(TokenType type) {
+  Mark start = mark_;
+  advance();
+  emit(type, start);
+  return true;
+}
+
+bool Scanner::leaveBlockContext() {
+  unrollIndent(-1);
+  YAML_TRY(removeSimpleKey());
+  simpleKeyAllowed_ = false;
+  return true;
+}
+
+bool Scanner::openBlockHere(TokenType type, std::string_view notAllowed) {
+  if (flowLevel_ > 0) return true;
+  if (!simpleKeyAllowed_) return fail(notAllowed, mark_);
+  return rollIndent(static_cast<long>(mark_.column), std::nullopt, type, mark_);
+}
+
 bool Scanner::fetchStreamStart() {
   indent_ = -1;
   simpleKeys_.push_back(SimpleKey{});
@@ -452,25 +472,19 @@ bool Scanner::fetchStreamEnd() {
     mark_.column = 0;
     ++mark_.line;
   }
-  unrollIndent(-1);
-  YAML_TRY(removeSimpleKey());
-  simpleKeyAllowed_ = false;
+  YAML_TRY(leaveBlockContext());
   streamEndProduced_ = true;
   emit(TokenType::StreamEnd, mark_);
   return true;
 }
 
 bool Scanner::fetchDirective() {
-  unrollIndent(-1);
-  YAML_TRY(removeSimpleKey());
-  simpleKeyAllowed_ = false;
+  YAML_TRY(leaveBlockContext());
   return scanDirective();
 }
 
 bool Scanner::fetchDocumentIndicator(TokenType type) {
-  unrollIndent(-1);
-  YAML_TRY(removeSimpleKey());
-  simpleKeyAllowed_ = false;
+  YAML_TRY(leaveBlockContext());
   Mark start = mark_;
   advance();
   advance();
@@ -490,59 +504,36 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
   YAML_TRY(saveSimpleKey());
   YAML_TRY(increaseFlowLevel());
   simpleKeyAllowed_ = true;
-  Mark start = mark_;
-  advance();
-  emit(type, start);
-  return true;
+  return emitIndicator(type);
 }
 
 bool Scanner::fetchFlowCollectionEnd(TokenType type) {
   YAML_TRY(removeSimpleKey());
   decreaseFlowLevel();
   simpleKeyAllowed_ = false;
-  Mark start = mark_;
-  advance();
-  emit(type, start);
-  return true;
+  return emitIndicator(type);
 }
 
 bool Scanner::fetchFlowEntry() {
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = true;
-  Mark start = mark_;
-  advance();
-  emit(TokenType::FlowEntry, start);
-  return true;
+  return emitIndicator(TokenType::FlowEntry);
 }
 
 bool Scanner::fetchBlockEntry() {
-  if (flowLevel_ == 0) {
-    if (!simpleKeyAllowed_) {
-      return fail("block sequence entries are not allowed in this context", mark_);
-    }
-    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
-                        TokenType::BlockSequenceStart, mark_));
-  }
+  YAML_TRY(openBlockHere(TokenType::BlockSequenceStart,
+                         "block sequence entries are not allowed in this context"));
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = true;
-  Mark start = mark_;
-  advance();
-  emit(TokenType::BlockEntry, start);
-  return true;
+  return emitIndicator(TokenType::BlockEntry);
 }
 
 bool Scanner::fetchKey() {
-  if (flowLevel_ == 0) {
-    if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
-    YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt, TokenType::BlockMappingStart,
-                        mark_));
-  }
+  YAML_TRY(
+      openBlockHere(TokenType::BlockMappingStart, "mapping keys are not allowed in this context"));
   YAML_TRY(removeSimpleKey());
   simpleKeyAllowed_ = flowLevel_ == 0;
-  Mark start = mark_;
-  advance();
-  emit(TokenType::Key, start);
-  return true;
+  return emitIndicator(TokenType::Key);
 }
 
 bool Scanner::fetchValue() {
@@ -555,19 +546,11 @@ bool Scanner::fetchValue() {
     key.possible = false;
     simpleKeyAllowed_ = false;
   } else {
-    if (flowLevel_ == 0) {
-      if (!simpleKeyAllowed_) {
-        return fail("mapping values are not allowed in this context", mark_);
-      }
-      YAML_TRY(rollIndent(static_cast<long>(mark_.column), std::nullopt,
-                          TokenType::BlockMappingStart, mark_));
-    }
+    YAML_TRY(openBlockHere(TokenType::BlockMappingStart,
+                           "mapping values are not allowed in this context"));
     simpleKeyAllowed_ = flowLevel_ == 0;
   }
-  Mark start = mark_;
-  advance();
-  emit(TokenType::Value, start);
-  return true;
+  return emitIndicator(TokenType::Value);
 }
 
 bool Scanner::fetchAnchor(TokenType type) {

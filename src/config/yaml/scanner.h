@@ -253,6 +253,20 @@ class Scanner {
   }
   void closeBlocks(long column);
 
+  // Queues the one-character indicator at the current position as a token
+  // of `type`, and moves past it.
+  bool emitIndicator(TokenType type);
+  // Before a directive, a document marker or the end of the stream: closes
+  // every block collection, rules out the pending simple key (an error if
+  // it was required) and allows no simple key until the next line.
+  bool leaveBlockContext();
+
+  // Before the indicator of a block entry, key or value at the current
+  // position, outside flows: refused with `notAllowed` where no simple key
+  // may start, else opens a block collection of `type` if the column is
+  // deeper than the current indentation.
+  bool openBlockHere(TokenType type, std::string_view notAllowed);
+
   // Fetchers, one per kind of token.
   bool fetchStreamStart();
   bool fetchStreamEnd();
