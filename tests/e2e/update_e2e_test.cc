@@ -295,10 +295,14 @@ std::string unixPath(const std::string& windowsPath) {
 }
 
 // Makes a Linux symbolic link `link` to `target` (Windows paths on Z:) with
-// the system's ln, which Wine starts as a Unix program.
+// the system's ln, which Wine starts as a Unix program. A link that an
+// earlier run left at `link` (Wine cannot remove a link to a folder that
+// is not empty, so the folders of earlier runs keep theirs) is replaced,
+// not followed: ln would otherwise make the new link inside the folder
+// that the old one names.
 void linuxLink(const std::string& target, const std::string& link) {
   std::filesystem::create_directories(std::filesystem::path(widen(link)).parent_path());
-  std::wstring line = widen("/bin/ln -s " + unixPath(target) + " " + unixPath(link));
+  std::wstring line = widen("/bin/ln -sfn " + unixPath(target) + " " + unixPath(link));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
