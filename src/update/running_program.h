@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -21,8 +22,24 @@ std::string incomingName(std::string_view dst);
 // ".moved-aside-" and n in decimal.
 std::string movedAsideName(std::string_view dst, unsigned n);
 
-// Whether `name` (a name in a folder) is that of a moved-aside file.
-bool isMovedAsideName(std::string_view name);
+// The names tried for a file moved aside, numbered from 1, before the
+// replacement gives up: each of them is taken by a program that still runs
+// from it.
+inline constexpr unsigned kMovedAsideNames = 100;
+
+// Whether `name` (a name in a folder) is one that movedAsideName gives a
+// file named `fileName`: `fileName`, the same but for the case of ASCII
+// letters, then ".moved-aside-" and a number from 1 to kMovedAsideNames in
+// decimal without leading zeros.
+bool isMovedAsideNameOf(std::string_view name, std::string_view fileName);
+
+// The possible file names of the other variant of the launcher named
+// `fileName`, by the names the build gives its executables: `<name>.exe`
+// runs in the graphical subsystem, `<name>-console.exe` in the console one.
+// A name ending in "-console.exe" gives both readings, as the build of a
+// product named "x-console" makes "x-console.exe" and "x-console-console.exe";
+// a name not ending in ".exe" gives none.
+std::vector<std::string> siblingVariantNames(std::string_view fileName);
 
 // Replaces the running file `dst` by a copy of `src`: writes the copy under
 // incomingName(dst) (flushed, with the read-only state of `src`), renames
@@ -32,9 +49,12 @@ bool isMovedAsideName(std::string_view name);
 // then still has the name `dst`, and the incoming copy is removed.
 Status replaceRunningFile(FileSystem& fs, std::string_view src, std::string_view dst);
 
-// Removes the moved-aside files in the folder of the running program's
-// file `programFile`. One that is still running, or that cannot be removed
-// for any other reason, is kept without a word, until a later roll.
+// Removes the files that the launcher moved aside in the folder of the
+// running program's file `programFile`: those of the program's own file name
+// and those of a sibling variant (siblingVariantNames) whose executable is
+// in that folder; every other entry stays, whatever its name. One that is
+// still running, or that cannot be removed for any other reason, is kept
+// without a word, until a later roll.
 void removeMovedAsideFiles(FileSystem& fs, std::string_view programFile);
 
 }  // namespace launcher

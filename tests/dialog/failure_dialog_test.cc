@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -138,70 +141,65 @@ std::string childConfig(const std::string& extra = "") {
 const std::string kDefaultSentence = std::string(kProduct) + " could not be started.\n\n";
 
 TEST(FailureDialog, ShowsWhyAndEndsAsWithoutTheBox) {
+  // Launches that start no application: the lines and the status, as
+  // without the box, and the text of the one box shown.
+  struct Row {
+    const char* name;
+    std::optional<std::string> config;  // nullopt: no configuration file
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* stdoutBytes;
+    std::uint32_t exitCode;
+    std::string boxText;
+  };
+  const Row rows[] = {
+      {"rejected configuration",
+       "baseDir: {APP}\ntavoApplication: [\n",
+       {},
+       "read conf {CONF}\nin file \"{CONF_Q}\": yaml: line 2: did not find expected node "
+       "content\n",
+       0xFFFFFFFFu,
+       kDefaultSentence + "in file \"{CONF_Q}\": yaml: line 2: did not find expected node content"},
+      {"missing configuration file, vendor text unread",
+       std::nullopt,
+       {},
+       "read conf {CONF}\nopen {CONF}: {MSG}\n",
+       0xFFFFFFFFu,
+       kDefaultSentence + "open {CONF}: {MSG}"},
+      {"failed roll, vendor text and support address",
+       childConfig("update:\n  rollUpdate: true\nlauncher:\n"
+                   "  failureMessage: Acme Draw could not start. Please call 555-0100.\n"
+                   "  supportUrl: https://help.example.com/draw\n"),
+       {{"update\\b.txt", "new b"}, {"b.txt\\inner", "i"}},
+       "read conf {CONF}\nupdate dir at path {APP}/update\n"
+       "update roll error open {APP}\\b.txt: is a directory\n",
+       0xFFFFFFFFu,
+       "Acme Draw could not start. Please call 555-0100.\n\n"
+       "update roll error open {APP}\\b.txt: is a directory\n\nhttps://help.example.com/draw"},
+      {"missing program",
+       "baseDir: {APP}\ntavoApplication:\n  javaExecutable: {APP}\\runtime\\javaw.exe\n",
+       {},
+       "read conf {CONF}\nrun {APP}\\runtime\\javaw.exe [-jar  {APP}  ]",
+       0,
+       kDefaultSentence + "program {APP}\\runtime\\javaw.exe not found"},
+      {"vendor text on a missing program",
+       "tavoApplication:\n  javaExecutable: nosuchjava\n"
+       "launcher:\n  failureMessage: \"Acme Draw kann nicht starten \\u2013 bitte melden.\"\n",
+       {},
+       "read conf {CONF}\nrun nosuchjava [-jar    ]",
+       0,
+       "Acme Draw kann nicht starten \xE2\x80\x93 bitte melden.\n\n"
+       "program nosuchjava not found"},
+  };
   std::vector<DialogCase> cases;
-  {
+  for (const Row& row : rows) {
     DialogCase c;
-    c.launch.name = "rejected configuration";
-    c.launch.config = "baseDir: {APP}\ntavoApplication: [\n";
-    c.launch.stdoutBytes =
-        "read conf {CONF}\nin file \"{CONF_Q}\": yaml: line 2: did not find expected node "
-        "content\n";
-    c.launch.exitCode = 0xFFFFFFFFu;
+    c.launch.name = row.name;
+    c.launch.config = row.config;
+    c.launch.files = row.files;
+    c.launch.stdoutBytes = row.stdoutBytes;
+    c.launch.exitCode = row.exitCode;
     c.launch.childRuns = false;
-    c.boxText =
-        kDefaultSentence + "in file \"{CONF_Q}\": yaml: line 2: did not find expected node content";
-    cases.push_back(c);
-  }
-  {
-    DialogCase c;
-    c.launch.name = "missing configuration file, vendor text unread";
-    c.launch.config = std::nullopt;
-    c.launch.stdoutBytes = "read conf {CONF}\nopen {CONF}: {MSG}\n";
-    c.launch.exitCode = 0xFFFFFFFFu;
-    c.boxText = kDefaultSentence + "open {CONF}: {MSG}";
-    cases.push_back(c);
-  }
-  {
-    DialogCase c;
-    c.launch.name = "failed roll, vendor text and support address";
-    c.launch.config = childConfig(
-        "update:\n  rollUpdate: true\nlauncher:\n"
-        "  failureMessage: Acme Draw could not start. Please call 555-0100.\n"
-        "  supportUrl: https://help.example.com/draw\n");
-    c.launch.files = {{"update\\b.txt", "new b"}, {"b.txt\\inner", "i"}};
-    c.launch.stdoutBytes =
-        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-        "update roll error open {APP}\\b.txt: is a directory\n";
-    c.launch.exitCode = 0xFFFFFFFFu;
-    c.launch.childRuns = false;
-    c.boxText =
-        "Acme Draw could not start. Please call 555-0100.\n\n"
-        "update roll error open {APP}\\b.txt: is a directory\n\nhttps://help.example.com/draw";
-    cases.push_back(c);
-  }
-  {
-    DialogCase c;
-    c.launch.name = "missing program";
-    c.launch.config =
-        "baseDir: {APP}\ntavoApplication:\n  javaExecutable: {APP}\\runtime\\javaw.exe\n";
-    c.launch.stdoutBytes = "read conf {CONF}\nrun {APP}\\runtime\\javaw.exe [-jar  {APP}  ]";
-    c.launch.exitCode = 0;
-    c.launch.childRuns = false;
-    c.boxText = kDefaultSentence + "program {APP}\\runtime\\javaw.exe not found";
-    cases.push_back(c);
-  }
-  {
-    DialogCase c;
-    c.launch.name = "vendor text on a missing program";
-    c.launch.config =
-        "tavoApplication:\n  javaExecutable: nosuchjava\n"
-        "launcher:\n  failureMessage: \"Acme Draw kann nicht starten \\u2013 bitte melden.\"\n";
-    c.launch.stdoutBytes = "read conf {CONF}\nrun nosuchjava [-jar    ]";
-    c.launch.exitCode = 0;
-    c.launch.childRuns = false;
-    c.boxText =
-        "Acme Draw kann nicht starten \xE2\x80\x93 bitte melden.\n\n"
-        "program nosuchjava not found";
+    c.boxText = row.boxText;
     cases.push_back(c);
   }
   {

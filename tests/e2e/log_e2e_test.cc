@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_cases.h"
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
 
@@ -62,7 +63,14 @@ std::function<void(const Observed&)> logHolds(const std::string& rel,
   };
 }
 
-const char* const kRunLine = "run {CHILD} [-jar  {APP}  ]";
+// Lays out the file at `rel` (under {APP}) with `content`, and checks that
+// the launch leaves it so.
+void keepsFile(Case& c, const std::string& rel, const std::string& content) {
+  c.files = {{rel, content}};
+  c.extraCheck = [rel, content](const Observed& o) {
+    EXPECT_EQ(readFile(o.appDir + "\\" + rel), std::optional<std::string>(content)) << rel;
+  };
+}
 
 std::string loggingConfig(const std::string& logFile, const std::string& more = "") {
   return "baseDir: {APP}\n" + more + "tavoApplication:\n  javaExecutable: {CHILD}\nlauncher:\n" +
@@ -73,9 +81,7 @@ Case loggingCase(const char* name, const std::string& config) {
   Case c;
   c.name = name;
   c.config = config;
-  c.stdoutBytes = std::string("read conf {CONF}\n") + kRunLine;
-  c.exitCode = 0;
-  c.childRuns = true;
+  expectStarts(c);
   return c;
 }
 
@@ -92,10 +98,7 @@ TEST_P(LogE2E, EveryLineOfTheLaunchIsOneStampedRecord) {
                          loggingConfig("'{APP}\\launch.log'",
                                        "update:\n  rollUpdate: true\n  cleanAfterUpdate: true\n"));
     c.files = {{"update\\a.txt", "new"}};
-    c.stdoutBytes = std::string(
-                        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-                        "update directory deleted {APP}/update\n") +
-                    kRunLine;
+    expectStarts(c, kRollAndRemovalLines);
     c.extraCheck = logHolds("launch.log", {"read conf {CONF}", "update dir at path {APP}/update",
                                            "update directory deleted {APP}/update", kRunLine});
     cases.push_back(c);
@@ -104,11 +107,7 @@ TEST_P(LogE2E, EveryLineOfTheLaunchIsOneStampedRecord) {
     Case c = loggingCase("a failed roll ends the log with its error line",
                          loggingConfig("'{APP}\\launch.log'", "update:\n  rollUpdate: true\n"));
     c.files = {{"update\\b.txt", "new b"}, {"b.txt\\inner", "i"}};
-    c.stdoutBytes =
-        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-        "update roll error open {APP}\\b.txt: is a directory\n";
-    c.exitCode = 0xFFFFFFFFu;
-    c.childRuns = false;
+    expectRollError(c, "open {APP}\\b.txt: is a directory");
     c.extraCheck = logHolds("launch.log", {"read conf {CONF}", "update dir at path {APP}/update",
                                            "update roll error open {APP}\\b.txt: is a directory"});
     cases.push_back(c);
@@ -136,19 +135,13 @@ TEST_P(LogE2E, EveryLineOfTheLaunchIsOneStampedRecord) {
   {
     Case c =
         loggingCase("a log that is a folder changes nothing", loggingConfig("'{APP}\\logdir'"));
-    c.files = {{"logdir\\keep.txt", "k"}};
-    c.extraCheck = [](const Observed& o) {
-      EXPECT_EQ(readFile(o.appDir + "\\logdir\\keep.txt"), std::optional<std::string>("k"));
-    };
+    keepsFile(c, "logdir\\keep.txt", "k");
     cases.push_back(c);
   }
   {
     Case c = loggingCase("a log beneath a file changes nothing",
                          loggingConfig("'{APP}\\file.txt\\launch.log'"));
-    c.files = {{"file.txt", "f"}};
-    c.extraCheck = [](const Observed& o) {
-      EXPECT_EQ(readFile(o.appDir + "\\file.txt"), std::optional<std::string>("f"));
-    };
+    keepsFile(c, "file.txt", "f");
     cases.push_back(c);
   }
   {
@@ -211,15 +204,8 @@ TEST(LogTogetherE2E, LaunchesAtOnceNeitherInterleaveNorLoseARecord) {
     const std::string prefill = std::string(kRotationSize - 100, 'x') + "\n";
     if (nearlyFull) writeFile(log, prefill);
 
-    const std::vector<LauncherProgram> programs = launcherPrograms();
-    std::vector<RunRequest> requests(kLaunchers);
-    for (int k = 0; k < kLaunchers; ++k) {
-      RunRequest& r = requests[k];
-      r.program = widen(programs[k % programs.size()].path);
-      r.commandLine = quoteArgument(r.program) + L" " + quoteArgument(widen(conf));
-      r.currentDirectory = widen(app);
-    }
-    const std::vector<RunResult> runs = runProgramsTogether(requests);
+    const std::vector<RunResult> runs =
+        runProgramsTogether(launchersOnOneConfig(kLaunchers, conf, app));
     for (const RunResult& run : runs) {
       ASSERT_TRUE(run.started) << run.startError;
       EXPECT_FALSE(run.timedOut);

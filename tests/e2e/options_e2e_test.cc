@@ -37,16 +37,19 @@ TEST_P(OptionsE2E, ForwardedArgumentsArriveAsReceived) {
        {"{APP}\\Docs\\My Drawing.acd"},
        " {APP}\\Docs\\My Drawing.acd"},
   };
+  // The configuration and what the child receives before the forwarded
+  // arguments, with and without the flag.
+  const std::string config =
+      "tavoApplication:\n  javaExecutable: {CHILD}\n  applicationArguments: [--open]\n";
+  const std::vector<std::string> configuredArgv = {"{CHILD}", "-jar", "", "", "", "", "--open"};
   std::vector<Case> cases;
   for (const Row& row : rows) {
     Case c;
     c.name = row.name;
-    c.config =
-        "tavoApplication:\n  javaExecutable: {CHILD}\n  applicationArguments: [--open]\n"
-        "  forwardArguments: true\n";
+    c.config = config + "  forwardArguments: true\n";
     c.commandLine = std::string("\"{LAUNCHER}\" \"{CONF}\"") + row.rest;
     c.stdoutBytes = std::string("read conf {CONF}\nrun {CHILD} [-jar     --open") + row.shown + "]";
-    std::vector<std::string> argv = {"{CHILD}", "-jar", "", "", "", "", "--open"};
+    std::vector<std::string> argv = configuredArgv;
     argv.insert(argv.end(), row.forwarded.begin(), row.forwarded.end());
     c.childArgv = argv;
     c.exitCode = 0;
@@ -55,9 +58,9 @@ TEST_P(OptionsE2E, ForwardedArgumentsArriveAsReceived) {
   // Without the flag the further arguments stay ignored.
   Case off = cases[1];
   off.name = "blanks, not forwarded";
-  off.config = "tavoApplication:\n  javaExecutable: {CHILD}\n  applicationArguments: [--open]\n";
+  off.config = config;
   off.stdoutBytes = "read conf {CONF}\nrun {CHILD} [-jar     --open]";
-  off.childArgv = std::vector<std::string>{"{CHILD}", "-jar", "", "", "", "", "--open"};
+  off.childArgv = configuredArgv;
   cases.push_back(off);
   runCases(cases);
 }

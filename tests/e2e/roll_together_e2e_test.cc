@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_cases.h"
 #include "e2e/harness.h"
 #include "platform/ascii.h"
 #include "platform/winerror_win.h"
@@ -137,13 +138,10 @@ TEST(RollTogetherE2E, LaunchesThatMeetRollTheUpdateInOnce) {
     // Both builds of the launcher take part, so that they are seen to share
     // the lock.
     const std::vector<LauncherProgram> programs = launcherPrograms();
-    std::vector<RunRequest> requests(kLaunchers);
+    std::vector<RunRequest> requests = launchersOnOneConfig(kLaunchers, conf, app);
     for (int k = 0; k < kLaunchers; ++k) {
-      RunRequest& r = requests[k];
-      r.program = widen(programs[k % programs.size()].path);
-      r.commandLine = quoteArgument(r.program) + L" " + quoteArgument(widen(conf));
-      r.currentDirectory = widen(app);
-      r.environment = launcherEnvironment(caseDir + "\\record-" + std::to_string(k) + ".txt");
+      requests[k].environment =
+          launcherEnvironment(caseDir + "\\record-" + std::to_string(k) + ".txt");
     }
     const std::vector<RunResult> runs = runProgramsTogether(requests);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_cases.h"
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
 
@@ -28,8 +29,6 @@ std::string rollingConfig(bool roll, bool clean) {
          "  cleanAfterUpdate: " + (clean ? "true" : "false") + "\n" + "tavoApplication:\n" +
          "  javaExecutable: {CHILD}\n";
 }
-
-const char* const kRunLine = "run {CHILD} [-jar  {APP}  ]";
 
 Case rollCase(const char* name, bool roll, bool clean) {
   Case c;
@@ -47,9 +46,7 @@ TEST_P(UpdateE2E, LinesOfEveryOutcome) {
   {
     Case c = rollCase("roll off with an update folder", false, true);
     c.files = {{"update\\a.txt", "new"}};
-    c.stdoutBytes = std::string("read conf {CONF}\n") + kRunLine;
-    c.exitCode = 0;
-    c.childRuns = true;
+    expectStarts(c);
     c.extraCheck = [](const Observed& o) {
       expectFile(o, "update\\a.txt", "new");
       EXPECT_FALSE(pathExists(o.appDir + "\\a.txt"));
@@ -58,22 +55,13 @@ TEST_P(UpdateE2E, LinesOfEveryOutcome) {
   }
   {
     Case c = rollCase("no update folder", true, true);
-    c.stdoutBytes = std::string(
-                        "read conf {CONF}\nupdate directory {APP}/update doesn't exist. "
-                        "skip update\n") +
-                    kRunLine;
-    c.exitCode = 0;
-    c.childRuns = true;
+    expectStarts(c, "update directory {APP}/update doesn't exist. skip update\n");
     cases.push_back(c);
   }
   {
     Case c = rollCase("update folder is a file", true, true);
     c.files = {{"update", "not a folder"}};
-    c.stdoutBytes =
-        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-        "update roll error source is not a directory\n";
-    c.exitCode = 0xFFFFFFFFu;
-    c.childRuns = false;
+    expectRollError(c, "source is not a directory");
     cases.push_back(c);
   }
   {
@@ -82,11 +70,7 @@ TEST_P(UpdateE2E, LinesOfEveryOutcome) {
                {"update\\b.txt", "new b"},
                {"update\\c.txt", "new c"},
                {"b.txt\\inner", "i"}};
-    c.stdoutBytes =
-        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-        "update roll error open {APP}\\b.txt: is a directory\n";
-    c.exitCode = 0xFFFFFFFFu;
-    c.childRuns = false;
+    expectRollError(c, "open {APP}\\b.txt: is a directory");
     c.extraCheck = [](const Observed& o) {
       expectFile(o, "a.txt", "new a");
       EXPECT_FALSE(pathExists(o.appDir + "\\c.txt"));
@@ -97,9 +81,7 @@ TEST_P(UpdateE2E, LinesOfEveryOutcome) {
   {
     Case c = rollCase("copy without removal", true, false);
     c.files = {{"update\\lib\\a.jar", "new a"}, {"lib\\a.jar", "old a, longer"}, {"keep.txt", "k"}};
-    c.stdoutBytes = std::string("read conf {CONF}\nupdate dir at path {APP}/update\n") + kRunLine;
-    c.exitCode = 0;
-    c.childRuns = true;
+    expectStarts(c, "update dir at path {APP}/update\n");
     c.extraCheck = [](const Observed& o) {
       expectFile(o, "lib\\a.jar", "new a");
       expectFile(o, "keep.txt", "k");
@@ -110,12 +92,7 @@ TEST_P(UpdateE2E, LinesOfEveryOutcome) {
   {
     Case c = rollCase("copy and removal", true, true);
     c.files = {{"update\\lib\\a.jar", "new a"}, {"update\\app.jar", "app"}};
-    c.stdoutBytes = std::string(
-                        "read conf {CONF}\nupdate dir at path {APP}/update\n"
-                        "update directory deleted {APP}/update\n") +
-                    kRunLine;
-    c.exitCode = 0;
-    c.childRuns = true;
+    expectStarts(c, kRollAndRemovalLines);
     c.extraCheck = [](const Observed& o) {
       expectFile(o, "lib\\a.jar", "new a");
       expectFile(o, "app.jar", "app");
@@ -179,11 +156,11 @@ TEST_P(UpdateE2E, RemovalFailureEndsWithoutLineBreak) {
   EXPECT_FALSE(pathExists(o.appDir + "\\update\\a.txt"));
 }
 
-// The launcher of `first` started again in the same folder, with the same
-// command line and environment: a later launch of the same installation.
-RunResult launchAgain(const Observed& first) {
+// `program` (by default the launcher of `first`) started again in the same
+// folder on the same configuration, with the same environment: a later
+// launch of the same installation.
+RunResult launchAgain(const Observed& first, const std::string& program = launcherExe()) {
   RunRequest request;
-  const std::string program = launcherExe();
   request.program = widen(program);
   request.commandLine = widen("\"" + program + "\" \"" + first.confPath + "\"");
   request.currentDirectory = widen(first.appDir);
@@ -289,12 +266,7 @@ TEST_P(UpdateE2E, UpdateCarriesTheRunningLauncher) {
   Case c = rollCase("update carries the running launcher", true, true);
   c.program = "{APP}\\" + name;
   c.files = {{name, installed}, {"update\\" + name, newer}, {"update\\lib\\a.jar", "new a"}};
-  c.stdoutBytes = std::string(
-                      "read conf {CONF}\nupdate dir at path {APP}/update\n"
-                      "update directory deleted {APP}/update\n") +
-                  kRunLine;
-  c.exitCode = 0;
-  c.childRuns = true;
+  expectStarts(c, kRollAndRemovalLines);
   c.extraCheck = [&](const Observed& o) {
     EXPECT_TRUE(fileBytes(o.appDir + "\\" + name) == newer) << "the new launcher is in place";
     EXPECT_TRUE(fileBytes(o.appDir + "\\" + name + ".moved-aside-1") == installed);
@@ -303,14 +275,7 @@ TEST_P(UpdateE2E, UpdateCarriesTheRunningLauncher) {
 
     // The next launch, from the new file, with another update staged.
     writeFile(o.appDir + "\\update\\lib\\a.jar", "newer a");
-    RunRequest request;
-    const std::string program = o.appDir + "\\" + name;
-    request.program = widen(program);
-    request.commandLine = widen("\"" + program + "\" \"" + o.confPath + "\"");
-    request.currentDirectory = widen(o.appDir);
-    request.environment.emplace();
-    for (const std::string& e : o.launcherEnv) request.environment->push_back(widen(e));
-    RunResult later = runProgram(request);
+    RunResult later = launchAgain(o, o.appDir + "\\" + name);
     EXPECT_EQ(later.exitCode, 0u);
     EXPECT_EQ(later.stdoutBytes, o.expand(*c.stdoutBytes));
     expectFile(o, "lib\\a.jar", "newer a");
@@ -330,10 +295,14 @@ std::string unixPath(const std::string& windowsPath) {
 }
 
 // Makes a Linux symbolic link `link` to `target` (Windows paths on Z:) with
-// the system's ln, which Wine starts as a Unix program.
+// the system's ln, which Wine starts as a Unix program. A link that an
+// earlier run left at `link` (Wine cannot remove a link to a folder that
+// is not empty, so the folders of earlier runs keep theirs) is replaced,
+// not followed: ln would otherwise make the new link inside the folder
+// that the old one names.
 void linuxLink(const std::string& target, const std::string& link) {
   std::filesystem::create_directories(std::filesystem::path(widen(link)).parent_path());
-  std::wstring line = widen("/bin/ln -s " + unixPath(target) + " " + unixPath(link));
+  std::wstring line = widen("/bin/ln -sfn " + unixPath(target) + " " + unixPath(link));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
