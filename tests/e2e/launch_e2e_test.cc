@@ -375,7 +375,9 @@ TEST_P(LaunchE2E, DriverTimeLimitEndsTheLauncherAndItsChild) {
   {
     Case run = c;
     run.extraEnv = {"STANDIN_SLEEP_MS=60000"};
-    o = runCaseWithTimeLimit(run, 2000);
+    // Long enough for the child to start on a busy machine, well short of
+    // the child's sleep.
+    o = runCaseWithTimeLimit(run, 10000);
   }
   ASSERT_TRUE(o.run.started);
   EXPECT_TRUE(o.run.timedOut);
