@@ -115,9 +115,11 @@ class Scanner {
   // Where the characters before it are ASCII, as for every lookahead past
   // an indicator, it is the character `k` ahead.
   [[gnu::always_inline]] unsigned char at(std::size_t k = 0) const { return input_.byte(pos_ + k); }
-  // The length in bytes of the line break `k` bytes ahead, 0 for none.
+  // The length in bytes of the line break `k` bytes ahead, 0 for none. The
+  // bytes after an ASCII one play no part.
   [[gnu::always_inline]] std::size_t breakAt(std::size_t k = 0) const {
-    return lineBreakLength(at(k), at(k + 1), at(k + 2));
+    const unsigned char b = at(k);
+    return b < 0x80 ? isAsciiBreak(b) : lineBreakLength(b, at(k + 1), at(k + 2));
   }
   [[gnu::always_inline]] bool breakOrEndAt(std::size_t k = 0) const {
     return at(k) == 0 || breakAt(k) != 0;
