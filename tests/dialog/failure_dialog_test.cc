@@ -17,6 +17,7 @@
 
 #include "e2e/harness.h"
 #include "platform/winerror_win.h"
+#include "support/create_process_win.h"
 
 namespace launcher::e2e {
 namespace {
@@ -257,8 +258,9 @@ TEST(FailureDialog, NoBoxWithoutAnInteractiveDesktop) {
   const std::wstring program = widen(launcherPrograms().front().path);
   std::wstring commandLine = quoteArgument(program) + L" " + quoteArgument(widen(conf));
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, widen(app).c_str(), &startup, &process));
+  ASSERT_TRUE(launcher::testing::createProcessRetryingWineStart(
+      program.c_str(), commandLine.data(), FALSE, 0, nullptr, widen(app).c_str(), &startup,
+      &process));
   CloseHandle(process.hThread);
   const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
