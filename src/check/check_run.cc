@@ -1,10 +1,11 @@
 #include "check/check_run.h"
 
+#include "platform/winpath.h"
+
 namespace launcher {
 
 std::string usageText(std::string_view programPath) {
-  const std::size_t cut = programPath.find_last_of("\\/");
-  std::string_view name = cut == std::string_view::npos ? programPath : programPath.substr(cut + 1);
+  std::string_view name = windowsLastElement(programPath);
   if (name.empty()) name = "launcher-check";
   std::string text = "usage: ";
   text.append(name).append(

@@ -43,4 +43,10 @@ inline bool startsWithIgnoreAsciiCase(std::string_view text, std::string_view pr
          equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
+// True when `text` ends with `suffix` but for the case of ASCII letters.
+inline bool endsWithIgnoreAsciiCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         equalsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 }  // namespace launcher

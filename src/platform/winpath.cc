@@ -119,6 +119,11 @@ std::string windowsParent(std::string_view cleaned) {
   return std::string(cleaned.substr(0, volLen + cut));
 }
 
+std::string_view windowsLastElement(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 bool isDeviceOrExtendedPath(std::string_view path) {
   if (path.size() >= 3 && isWindowsSeparator(path[0]) && isWindowsSeparator(path[1]) &&
       (path[2] == '?' || path[2] == '.')) {

@@ -35,6 +35,10 @@ bool isAbsoluteWindowsPath(std::string_view path);
 // own parents, and a single relative element has the parent ".".
 std::string windowsParent(std::string_view cleaned);
 
+// The last element of a path: what follows its last separator ('\\' or
+// '/'), the whole path when it has none.
+std::string_view windowsLastElement(std::string_view path);
+
 // True for a path in a device or extended form, which Windows takes as
 // written: "\\?\" (extended length), "\\.\" (device namespace), either
 // of them with "/" for the separators, "\\?" and "\\." alone, and the

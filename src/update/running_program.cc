@@ -21,11 +21,6 @@ constexpr std::string_view kMovedAsideSuffix = ".moved-aside-";
 constexpr std::string_view kExeSuffix = ".exe";
 constexpr std::string_view kConsoleExeSuffix = "-console.exe";
 
-bool endsWithIgnoreAsciiCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         equalsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 // Whether `digits` is a number that movedAsideName writes: 1 to
 // kMovedAsideNames, no sign, no leading zero.
 bool isMovedAsideNumber(std::string_view digits) {
@@ -37,12 +32,6 @@ bool isMovedAsideNumber(std::string_view digits) {
     n = n * 10 + static_cast<unsigned>(c - '0');
   }
   return n <= kMovedAsideNames;
-}
-
-// The name of the last element of a cleaned path.
-std::string_view lastElement(std::string_view cleaned) {
-  const std::size_t cut = cleaned.find_last_of('\\');
-  return cut == std::string_view::npos ? cleaned : cleaned.substr(cut + 1);
 }
 
 // Whether a folder's entries hold a file named `name`, but for the case of
@@ -132,7 +121,7 @@ void removeMovedAsideFiles(FileSystem& fs, std::string_view programFile) {
   // Whose moved-aside files go: the program's own, and a sibling variant's
   // only while that variant is installed here, so that a name that merely
   // looks like one is not taken for it.
-  std::vector<std::string> owners{std::string(lastElement(program))};
+  std::vector<std::string> owners{std::string(windowsLastElement(program))};
   for (std::string& sibling : siblingVariantNames(owners.front())) {
     if (holdsFile(*entries, sibling)) owners.push_back(std::move(sibling));
   }

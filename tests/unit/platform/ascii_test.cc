@@ -70,5 +70,13 @@ TEST(AsciiCase, PrefixComparison) {
   EXPECT_FALSE(startsWithIgnoreAsciiCase("C:\\srcx", "C:\\src\\"));
 }
 
+TEST(AsciiCase, SuffixComparison) {
+  EXPECT_TRUE(endsWithIgnoreAsciiCase("App-Console.EXE", "-console.exe"));
+  EXPECT_TRUE(endsWithIgnoreAsciiCase("app.exe", ""));
+  EXPECT_TRUE(endsWithIgnoreAsciiCase(".exe", ".EXE"));
+  EXPECT_FALSE(endsWithIgnoreAsciiCase("exe", ".exe"));
+  EXPECT_FALSE(endsWithIgnoreAsciiCase("app.exe.bak", ".exe"));
+}
+
 }  // namespace
 }  // namespace launcher

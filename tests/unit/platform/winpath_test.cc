@@ -110,6 +110,23 @@ TEST(WindowsParent, Table) {
   }
 }
 
+TEST(WinPath, LastElement) {
+  const struct {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"C:\\app\\launcher.exe", "launcher.exe"},
+      {"C:/app/launcher.exe", "launcher.exe"},
+      {"launcher.exe", "launcher.exe"},
+      {"C:\\app\\", ""},
+      {"\\\\s\\sh\\x", "x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windowsLastElement(c.in), c.want) << "input: " << c.in;
+  }
+}
+
 TEST(ExtendedLengthPath, LongDriveAndUncPathsGetThePrefix) {
   const std::string a245(245, 'a');
   const std::string u300(300, 'u');
