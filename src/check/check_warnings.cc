@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "check/check_report.h"
 #include "config/fill_record.h"
 #include "config/quote.h"
+#include "config/record_table.h"
 #include "config/yaml/compose.h"
 #include "config/yaml/parser.h"
 #include "config/yaml/resolve.h"
@@ -219,10 +221,29 @@ void controlCharacters(std::string_view key, std::string_view text, bool lineBre
   out.push_back(std::move(line));
 }
 
-void listControlCharacters(std::string_view key, const std::vector<std::string>& items,
-                           std::vector<std::string>& out) {
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    controlCharacters(std::string(key) + " " + std::to_string(i + 1), items[i], false, out);
+// The texts of `record`, keys written after `prefix`, each text member
+// under its dotted key, each item of a list of texts under the list's key and
+// its place from 1 ("tavoApplication.jvmOpts 2").
+template <class R>
+void visitTexts(const R& record, const std::string& prefix,
+                const std::function<void(std::string_view, std::string_view)>& visit) {
+  for (const record_table::Field<R>& f : record_table::kRecordInfo<R>.fields) {
+    const std::string key = prefix + std::string(f.key);
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(record.*member)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            visit(key, record.*member);
+          } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+            const std::vector<std::string>& items = record.*member;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+              visit(key + " " + std::to_string(i + 1), items[i]);
+            }
+          } else if constexpr (record_table::kindOf<T>() == ConfValueKind::Section) {
+            visitTexts(record.*member, key + ".", visit);
+          }
+        },
+        f.member);
   }
 }
 
@@ -279,19 +300,10 @@ std::vector<std::string> unknownKeyWarnings(const yaml::NodeTree& tree) {
 
 std::vector<std::string> controlCharacterWarnings(const AppConf& conf) {
   std::vector<std::string> out;
-  const TavoApplicationSection& app = conf.TavoApplication;
-  controlCharacters("baseDir", conf.BaseDir, false, out);
-  controlCharacters("tavoApplication.javaExecutable", app.JavaExecutable, false, out);
-  listControlCharacters("tavoApplication.jvmOpts", app.JvmOpts, out);
-  controlCharacters("tavoApplication.platformBootstrap", app.PlatformBootstrap, false, out);
-  controlCharacters("tavoApplication.platformUpdateUrl", app.PlatformUpdateUrl, false, out);
-  controlCharacters("tavoApplication.applicationUpdateUrl", app.ApplicationUpdateUrl, false, out);
-  listControlCharacters("tavoApplication.applicationArguments", app.ApplicationArguments, out);
-  controlCharacters("tavoApplication.userOptionsFile", app.UserOptionsFile, false, out);
-  // A message for the user may run over several lines.
-  controlCharacters("launcher.failureMessage", conf.Launcher.FailureMessage, true, out);
-  controlCharacters("launcher.supportUrl", conf.Launcher.SupportUrl, false, out);
-  controlCharacters("launcher.logFile", conf.Launcher.LogFile, false, out);
+  visitTexts(conf, "", [&](std::string_view key, std::string_view text) {
+    // A message for the user may run over several lines.
+    controlCharacters(key, text, key == "launcher.failureMessage", out);
+  });
   return out;
 }
 
