@@ -77,14 +77,19 @@ void removeFromTheLinuxSide(const std::string& unixPath) {
 const std::string& workRoot() {
   static const std::string root = [] {
     std::string r = windowsPath(E2E_WORK_DIR);
-    removeFromTheLinuxSide(E2E_WORK_DIR);
-    // rm may still run when its process here has ended, and Wine's view of
-    // the folder may lag behind it.
     std::error_code ec;
-    for (int i = 0; i < 1500 && fs::exists(fsPath(r), ec); ++i) Sleep(20);
+    // rm may still run when its process here has ended, so it is started
+    // only for a folder that exists, and waited for until the folder, which
+    // it removes last, is gone. Started for a folder that is not there, it
+    // could remove the one made below.
+    if (fs::exists(fsPath(r), ec)) {
+      removeFromTheLinuxSide(E2E_WORK_DIR);
+      for (int i = 0; i < 1500 && fs::exists(fsPath(r), ec); ++i) Sleep(20);
+    }
     fs::remove_all(fsPath(r), ec);
     fs::create_directories(fsPath(r), ec);
-    EXPECT_TRUE(fs::is_empty(fsPath(r), ec)) << "earlier runs' folders are left in " << r;
+    EXPECT_TRUE(fs::is_empty(fsPath(r), ec))
+        << "earlier runs' folders are left in " << r << " (" << ec.message() << ")";
     return r;
   }();
   return root;
