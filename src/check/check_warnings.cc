@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -224,9 +223,8 @@ void controlCharacters(std::string_view key, std::string_view text, bool lineBre
 // The texts of `record`, keys written after `prefix`, each text member
 // under its dotted key, each item of a list of texts under the list's key and
 // its place from 1 ("tavoApplication.jvmOpts 2").
-template <class R>
-void visitTexts(const R& record, const std::string& prefix,
-                const std::function<void(std::string_view, std::string_view)>& visit) {
+template <class R, class Visit>
+void visitTexts(const R& record, const std::string& prefix, const Visit& visit) {
   for (const record_table::Field<R>& f : record_table::kRecordInfo<R>.fields) {
     const std::string key = prefix + std::string(f.key);
     std::visit(
