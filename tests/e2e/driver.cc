@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
 #include <functional>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/handle_win.h"
@@ -141,40 +145,113 @@ std::wstring quoteArgument(const std::wstring& arg) {
 
 namespace {
 
+// How often a start is tried. On a busy machine Wine's CreateProcessW now
+// and then never returns: the new process hangs while Wine brings it up.
+// The program is asked for suspended, so none of its code has run by then;
+// the start is given up and made again, with pipes of its own. Should the
+// call given up on return after all, its process is ended unresumed.
+constexpr int kStartTries = 3;
+constexpr UINT kGivenUpStatus = 0xDEADu;
+std::atomic<int> lateStartsEnded{0};
+
+// One try at starting the program: its capture pipes and inherited
+// handles, and everything CreateProcessW is handed. It is shared with the
+// thread that makes the call, so that a call given up on still finds all
+// of it in place.
+struct StartAttempt {
+  RunRequest request;
+  Capture out, err;
+  // The program's ends of the pipes and its standard input, the only
+  // handles it inherits.
+  InheritList inherited;
+  STARTUPINFOEXW si{};
+  BOOL inherit = FALSE;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
+  std::wstring block, line;
+  PROCESS_INFORMATION pi{};
+  BOOL created = FALSE;
+  DWORD error = 0;
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  bool givenUp = false;
+
+  bool prepare(std::string& why) {
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    if (!request.nullStdHandles) {
+      if (!out.create(why) || !err.create(why)) return false;
+      Result<HANDLE> nul = inherited.addNullInput();
+      if (!nul) return why = nul.error().text, false;
+      si.StartupInfo.hStdInput = *nul;
+      si.StartupInfo.hStdOutput = inherited.add(std::move(out.writeEnd));
+      si.StartupInfo.hStdError = inherited.add(std::move(err.writeEnd));
+      Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes = inherited.attributes();
+      if (!attributes) return why = attributes.error().text, false;
+      si.lpAttributeList = *attributes;
+      inherit = TRUE;
+      flags |= EXTENDED_STARTUPINFO_PRESENT;
+    }
+    if (request.environment) block = environmentBlock(*request.environment);
+    line = request.commandLine;
+    line.push_back(L'\0');
+    return true;
+  }
+
+  // Runs on the starting thread.
+  void create(int attempt) {
+    if (request.beforeCreate) request.beforeCreate(attempt);
+    PROCESS_INFORMATION made{};
+    const BOOL ok = testing::createProcessRetryingWineStart(
+        request.program.c_str(), line.data(), inherit, flags,
+        request.environment ? block.data() : nullptr,
+        request.currentDirectory.empty() ? nullptr : request.currentDirectory.c_str(),
+        &si.StartupInfo, &made);
+    const DWORD why = GetLastError();
+    std::lock_guard<std::mutex> held(lock);
+    finished = true;
+    error = why;
+    if (ok && givenUp) {
+      TerminateProcess(made.hProcess, kGivenUpStatus);
+      CloseHandle(made.hThread);
+      CloseHandle(made.hProcess);
+      ++lateStartsEnded;
+    } else if (ok) {
+      created = TRUE;
+      pi = made;
+    }
+    done.notify_all();
+  }
+};
+
+// Creates the program suspended, each try bounded by the request's start
+// limit; null when it could not be created, with `why`.
+std::shared_ptr<StartAttempt> startSuspended(const RunRequest& request, std::string& why) {
+  for (int attempt = 1; attempt <= kStartTries; ++attempt) {
+    auto a = std::make_shared<StartAttempt>();
+    a->request = request;
+    if (!a->prepare(why)) return nullptr;
+    std::thread([a, attempt] { a->create(attempt); }).detach();
+    std::unique_lock<std::mutex> held(a->lock);
+    if (a->done.wait_for(held, std::chrono::milliseconds(request.startLimitMs),
+                         [&] { return a->finished; })) {
+      if (a->created) return a;
+      SetLastError(a->error);
+      why = lastErrorText("CreateProcessW");
+      return nullptr;
+    }
+    a->givenUp = true;
+  }
+  why = "CreateProcessW did not return within " + std::to_string(request.startLimitMs) + " ms, " +
+        std::to_string(kStartTries) + " times";
+  return nullptr;
+}
+
 // runProgram; a non-empty `beforeResume` is called once the program has been
 // created suspended (not when it could not be created), and the time limit
 // and elapsed time count from its return.
 RunResult runSuspendedUntil(const RunRequest& request, const std::function<void()>& beforeResume) {
   RunResult result;
-  Capture out, err;
-  out.sink = &result.stdoutBytes;
-  err.sink = &result.stderrBytes;
-  // The program's ends of the pipes and its standard input, the only
-  // handles it inherits.
-  InheritList inherited;
-  STARTUPINFOEXW si{};
-  si.StartupInfo.cb = sizeof si;
-  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  BOOL inherit = FALSE;
-  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-  if (!request.nullStdHandles) {
-    if (!out.create(result.startError) || !err.create(result.startError)) return result;
-    Result<HANDLE> nul = inherited.addNullInput();
-    if (!nul) return result.startError = nul.error().text, result;
-    si.StartupInfo.hStdInput = *nul;
-    si.StartupInfo.hStdOutput = inherited.add(std::move(out.writeEnd));
-    si.StartupInfo.hStdError = inherited.add(std::move(err.writeEnd));
-    Result<LPPROC_THREAD_ATTRIBUTE_LIST> attributes = inherited.attributes();
-    if (!attributes) return result.startError = attributes.error().text, result;
-    si.lpAttributeList = *attributes;
-    inherit = TRUE;
-    flags |= EXTENDED_STARTUPINFO_PRESENT;
-  }
-
-  std::wstring block;
-  if (request.environment) block = environmentBlock(*request.environment);
-  std::wstring line = request.commandLine;
-  line.push_back(L'\0');
   // The program runs in a job, so that ending a run over its time limit
   // also ends whatever the program started, and nothing outlives the run.
   Handle job(CreateJobObjectW(nullptr, nullptr));
@@ -183,16 +260,14 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
   }
-  PROCESS_INFORMATION pi{};
   double t0 = nowMs();
-  if (!testing::createProcessRetryingWineStart(
-          request.program.c_str(), line.data(), inherit, flags | CREATE_SUSPENDED,
-          request.environment ? block.data() : nullptr,
-          request.currentDirectory.empty() ? nullptr : request.currentDirectory.c_str(),
-          &si.StartupInfo, &pi)) {
-    result.startError = lastErrorText("CreateProcessW");
-    return result;
-  }
+  const std::shared_ptr<StartAttempt> start = startSuspended(request, result.startError);
+  if (!start) return result;
+  Capture& out = start->out;
+  Capture& err = start->err;
+  out.sink = &result.stdoutBytes;
+  err.sink = &result.stderrBytes;
+  const PROCESS_INFORMATION pi = start->pi;
   result.started = true;
   if (job && !AssignProcessToJobObject(job.get(), pi.hProcess)) job.reset();
   if (beforeResume) {
@@ -203,7 +278,7 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
   CloseHandle(pi.hThread);
   Handle process(pi.hProcess);
   // Only the program holds the write ends now, so the pipes end with it.
-  inherited.close();
+  start->inherited.close();
 
   const double deadline = t0 + request.timeoutMs;
   double drainUntil = 0;
@@ -274,6 +349,8 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
 }  // namespace
 
 RunResult runProgram(const RunRequest& request) { return runSuspendedUntil(request, nullptr); }
+
+int lateStartsEndedSoFar() { return lateStartsEnded.load(); }
 
 std::vector<RunResult> runProgramsTogether(const std::vector<RunRequest>& requests) {
   std::vector<RunResult> results(requests.size());

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct RunRequest {
   // milliseconds while the program runs (some systems, Wine among them,
   // report nothing for a process that has ended).
   DWORD sampleMemoryMs = 0;
+  // How long one start may take before it is given up and made again.
+  DWORD startLimitMs = 30000;
+  // Called on the starting thread before each try at creating the
+  // program, with the try's number from 1; for the driver's own tests.
+  std::function<void(int)> beforeCreate;
 };
 
 struct RunResult {
@@ -47,10 +53,14 @@ struct RunResult {
   std::string stdoutBytes;
   std::string stderrBytes;
   std::size_t peakWorkingSet = 0;  // bytes, the highest value read
-  double elapsedMs = 0;            // CreateProcessW until the process ended
+  double elapsedMs = 0;            // the first CreateProcessW until the process ended
 };
 
 RunResult runProgram(const RunRequest& request);
+
+// How many programs whose start had been given up were made late and ended
+// unresumed, so far.
+int lateStartsEndedSoFar();
 
 // Runs every request at the same moment: each program is created suspended,
 // and all of them are resumed once the last one has been created; then each

@@ -1,13 +1,21 @@
 // The driver itself, with child.exe started directly: what the launcher
 // tests rely on (verbatim command lines, exact output capture without
 // deadlock, full exit codes, NULL handles, the time limit).
+#include <windows.h>
+
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/driver.h"
 #include "e2e/harness.h"
+#include "platform/handle_win.h"
 #include "platform/winerror_win.h"
 
 namespace launcher::e2e {
@@ -20,7 +28,8 @@ struct DirectRun {
 
 DirectRun runChild(const std::string& name, const std::wstring& line,
                    const std::vector<std::string>& vars, bool nullStd = false,
-                   DWORD timeoutMs = 60000) {
+                   DWORD timeoutMs = 60000,
+                   const std::function<void(RunRequest&)>& adjust = nullptr) {
   std::string dir = freshFolder(name);
   std::string record = dir + "\\record.txt";
   RunRequest request;
@@ -32,6 +41,7 @@ DirectRun runChild(const std::string& name, const std::wstring& line,
   request.environment = currentEnvironment();
   request.environment->push_back(widen("STANDIN_RECORD=" + record));
   for (const std::string& v : vars) request.environment->push_back(widen(v));
+  if (adjust) adjust(request);
   DirectRun r;
   r.run = runProgram(request);
   if (auto bytes = readFile(record)) r.child = parseRecord(*bytes);
@@ -135,6 +145,44 @@ TEST(DriverE2E, StartFailureIsReported) {
   RunResult r = runProgram(request);
   EXPECT_FALSE(r.started);
   EXPECT_NE(r.startError.find("CreateProcessW"), std::string::npos) << r.startError;
+}
+
+// The processes that this driver made and that still exist.
+int processesOfOurs() {
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  int n = 0;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId()) ++n;
+  }
+  return n;
+}
+
+TEST(DriverE2E, StartThatHangsIsGivenUpAndMadeAgain) {
+  // The first try is held past the start limit, as a CreateProcessW that
+  // never returns would be: the second try makes the run, and the first
+  // one's process, made late, is ended without having run.
+  auto tries = std::make_shared<std::atomic<int>>(0);
+  const int endedBefore = lateStartsEndedSoFar();
+  DirectRun r = runChild("start hangs", L"child.exe", {"STANDIN_EXIT=5"}, false, 60000,
+                         [&](RunRequest& request) {
+                           request.startLimitMs = 1000;
+                           request.beforeCreate = [tries](int attempt) {
+                             ++*tries;
+                             if (attempt == 1) Sleep(3000);
+                           };
+                         });
+  ASSERT_TRUE(r.run.started) << r.run.startError;
+  EXPECT_EQ(r.run.exitCode, 5u);
+  EXPECT_TRUE(r.child.has_value());
+  EXPECT_EQ(tries->load(), 2);
+  // The late process: made once the held try goes on, then ended at once.
+  for (int i = 0; i < 600 && lateStartsEndedSoFar() == endedBefore; ++i) Sleep(50);
+  EXPECT_EQ(lateStartsEndedSoFar(), endedBefore + 1);
+  EXPECT_EQ(processesOfOurs(), 0);
 }
 
 TEST(HarnessE2E, MessagePattern) {
