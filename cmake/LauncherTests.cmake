@@ -1,6 +1,7 @@
 # launcher_add_test(NAME COMMAND...): a test with a time limit; in the Windows
-# build it runs under Wine (ctest prepends the emulator to target commands)
-# inside the Wine server fixture, with the prefix in the build tree.
+# build it runs under Wine (ctest prepends the emulator, cmake/wine-run.sh, to
+# target commands) inside the Wine server fixture, with the prefix in the
+# build tree.
 set(LAUNCHER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(LAUNCHER_WINE_ENV
     "WINEPREFIX=${LAUNCHER_WINEPREFIX}"
