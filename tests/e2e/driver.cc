@@ -151,7 +151,9 @@ namespace {
 // the start is given up and made again, with pipes of its own. Should the
 // call given up on return after all, its process is ended unresumed.
 constexpr int kStartTries = 3;
-constexpr UINT kGivenUpStatus = 0xDEADu;
+// The exit status of a process that the driver ends: over its time limit, or
+// made after its start was given up.
+constexpr UINT kEndedByDriver = 0xDEADu;
 std::atomic<int> lateStartsEnded{0};
 
 // One try at starting the program: its capture pipes and inherited
@@ -168,8 +170,7 @@ struct StartAttempt {
   BOOL inherit = FALSE;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
   std::wstring block, line;
-  PROCESS_INFORMATION pi{};
-  BOOL created = FALSE;
+  PROCESS_INFORMATION pi{};  // set once the program is made for this try
   DWORD error = 0;
   std::mutex lock;
   std::condition_variable done;
@@ -212,12 +213,11 @@ struct StartAttempt {
     finished = true;
     error = why;
     if (ok && givenUp) {
-      TerminateProcess(made.hProcess, kGivenUpStatus);
+      TerminateProcess(made.hProcess, kEndedByDriver);
       CloseHandle(made.hThread);
       CloseHandle(made.hProcess);
       ++lateStartsEnded;
     } else if (ok) {
-      created = TRUE;
       pi = made;
     }
     done.notify_all();
@@ -235,7 +235,7 @@ std::shared_ptr<StartAttempt> startSuspended(const RunRequest& request, std::str
     std::unique_lock<std::mutex> held(a->lock);
     if (a->done.wait_for(held, std::chrono::milliseconds(request.startLimitMs),
                          [&] { return a->finished; })) {
-      if (a->created) return a;
+      if (a->pi.hProcess != nullptr) return a;
       SetLastError(a->error);
       why = lastErrorText("CreateProcessW");
       return nullptr;
@@ -321,7 +321,9 @@ RunResult runSuspendedUntil(const RunRequest& request, const std::function<void(
     if (!exited) {
       // Over the time limit (or the wait broke): kill it, then drain briefly.
       result.timedOut = r == WAIT_TIMEOUT;
-      if (!job || !TerminateJobObject(job.get(), 0xDEADu)) TerminateProcess(process.get(), 0xDEADu);
+      if (!job || !TerminateJobObject(job.get(), kEndedByDriver)) {
+        TerminateProcess(process.get(), kEndedByDriver);
+      }
       WaitForSingleObject(process.get(), 5000);
       exited = true;
       result.elapsedMs = nowMs() - t0;
