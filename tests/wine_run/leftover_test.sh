@@ -9,10 +9,9 @@ child=$(winepath -w "$2")
 run=$(dirname "$0")/../../cmake/wine-run.sh
 fail() { echo "FAIL: $*"; exit 1; }
 
-out=$(sh "$run" "$wine" cmd /c "echo shown & exit 3" | tr -d '\r')
-status=$(sh "$run" "$wine" cmd /c "exit 3" >/dev/null; echo $?)
-[ "$out" = "shown " ] || fail "output: '$out'"
-[ "$status" = 3 ] || fail "exit status: $status"
+out=$(sh "$run" "$wine" cmd /c "echo shown& exit 3"; echo "status $?")
+[ "$(echo "$out" | tr -d '\r')" = "shown
+status 3" ] || fail "output and status: '$out'"
 
 # The program starts a stand-in that sleeps and ends at once. Read through a
 # pipe, the run ends while the stand-in still sleeps.
